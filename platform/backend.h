@@ -1,0 +1,26 @@
+#pragma once
+// The services that differ between the real program (SDL2) and the tests (headless). Code above
+// the platform layer reaches them only through Active() and never knows which backend runs.
+
+#include <memory>
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/window.h"
+
+namespace platform {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual Clock& GetClock() = 0;
+    virtual Window& GetWindow() = 0;
+    virtual Dialogs& GetDialogs() = 0;
+};
+
+// The backend in use. Installing replaces (and destroys) the previous one.
+Backend& Active();
+void Install(std::unique_ptr<Backend> backend);
+bool IsInstalled();
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs the whole test suite: the optimised build, then the
+# same suite under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target briefly.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh
+
+jobs=$(nproc)
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+fuzz_seconds=${FUZZ_SECONDS:-15}
+
+run_preset() {
+    local preset=$1
+    echo "=== $preset: configure and build"
+    cmake --preset "$preset" -DVELMORA_WERROR=$werror >/dev/null
+    cmake --build --preset "$preset" -j "$jobs"
+}
+
+run_preset default
+echo "=== default: tests"
+ctest --preset default
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+run_preset asan
+echo "=== asan: tests"
+ctest --preset asan
+
+if [ "${SKIP_FUZZ:-0}" != "1" ]; then
+    run_preset fuzz
+    shopt -s nullglob
+    for target in build-fuzz/bin/fuzz_*; do
+        name=$(basename "$target")
+        corpus=build-fuzz/corpus/$name
+        mkdir -p "$corpus"
+        seeds=()
+        [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
+        echo "=== fuzz: $name for ${fuzz_seconds}s"
+        "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 \
+            "$corpus" "${seeds[@]}" 2>build-fuzz/$name.log || {
+            tail -50 build-fuzz/$name.log
+            echo "fuzz: $name failed" >&2
+            exit 1
+        }
+    done
+fi
+echo "=== all tests passed"
