@@ -4,8 +4,11 @@
 
 #include <memory>
 
+#include "platform/audio_device.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/presenter.h"
+#include "platform/timer_service.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -16,6 +19,9 @@ public:
     virtual Clock& GetClock() = 0;
     virtual Window& GetWindow() = 0;
     virtual Dialogs& GetDialogs() = 0;
+    virtual Presenter& GetPresenter() = 0;
+    virtual AudioDevice& GetAudio() = 0;
+    virtual TimerService& GetTimers() = 0;
 };
 
 // The backend in use. Installing replaces (and destroys) the previous one.

@@ -1,0 +1,23 @@
+#include "platform/headless/headless_dialogs.h"
+
+#include "platform/messages.h"
+
+namespace platform::headless {
+
+int HeadlessDialogs::MessageBox(const std::string& textCp932, const std::string& captionCp932,
+                                unsigned type) {
+    boxes_.push_back(Box{textCp932, captionCp932, type});
+    if (!answers_.empty()) {
+        int answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+    }
+    return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
+}
+
+bool HeadlessDialogs::OpenUrl(const std::string& url) {
+    urls_.push_back(url);
+    return true;
+}
+
+}  // namespace platform::headless

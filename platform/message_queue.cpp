@@ -1,0 +1,77 @@
+#include "platform/message_queue.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/messages.h"
+
+namespace platform {
+
+void MessageQueue::Post(const Message& message) {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (message.msg == WM_MOUSEMOVE || message.msg == WM_PAINT) {
+            auto same = std::find_if(messages_.begin(), messages_.end(),
+                                     [&](const Message& m) { return m.msg == message.msg; });
+            if (same != messages_.end()) messages_.erase(same);
+        }
+        messages_.push_back(message);
+    }
+    arrived_.notify_all();
+}
+
+void MessageQueue::PostQuit(int exitCode) {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        quitCode_ = exitCode;
+    }
+    arrived_.notify_all();
+}
+
+bool MessageQueue::Peek(Message* out) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!messages_.empty()) {
+        *out = messages_.front();
+        return true;
+    }
+    if (quitCode_) {
+        *out = Message{WM_QUIT, static_cast<uintptr_t>(*quitCode_), 0};
+        return true;
+    }
+    return false;
+}
+
+bool MessageQueue::Take(Message* out, int timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto ready = [&] { return !messages_.empty() || quitCode_.has_value(); };
+    if (timeoutMs < 0) {
+        arrived_.wait(lock, ready);
+    } else if (!arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready)) {
+        return false;
+    }
+    if (!messages_.empty()) {
+        *out = messages_.front();
+        messages_.pop_front();
+        return true;
+    }
+    *out = Message{WM_QUIT, static_cast<uintptr_t>(*quitCode_), 0};
+    quitCode_.reset();
+    return true;
+}
+
+void MessageQueue::RemoveWaiting(std::initializer_list<uint32_t> kinds) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    messages_.erase(std::remove_if(messages_.begin(), messages_.end(),
+                                   [&](const Message& m) {
+                                       return std::find(kinds.begin(), kinds.end(), m.msg) !=
+                                              kinds.end();
+                                   }),
+                    messages_.end());
+}
+
+bool MessageQueue::Empty() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return messages_.empty() && !quitCode_;
+}
+
+}  // namespace platform
