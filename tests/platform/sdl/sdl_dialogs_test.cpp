@@ -1,6 +1,10 @@
 #include "platform/sdl/sdl_dialogs.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "platform/messages.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace platform::sdl {
 namespace {
@@ -26,6 +30,20 @@ TEST(SdlDialogs, OnlyAddressesWithASchemeAreOpened) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(HasUrlScheme(c.url), c.accepted) << c.url;
+}
+
+// Without any display a box cannot be shown; a question must then not be taken as agreed.
+TEST(SdlDialogs, ABoxThatCannotBeShownAnswersTheCautiousButton) {
+    if (::getenv("DISPLAY") || ::getenv("WAYLAND_DISPLAY")) {
+        GTEST_SKIP() << "a box would really open on this display";
+    }
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::unique_ptr<Backend> backend = CreateBackend();
+    ASSERT_NE(backend, nullptr);
+    Dialogs& dialogs = backend->GetDialogs();
+    EXPECT_EQ(dialogs.MessageBox("text", "caption", MB_OK | MB_ICONERROR), IDOK);
+    EXPECT_EQ(dialogs.MessageBox("text", "caption", MB_OKCANCEL), IDCANCEL);
+    EXPECT_EQ(dialogs.MessageBox("text", "caption", MB_YESNO | MB_ICONQUESTION), IDNO);
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -322,6 +324,24 @@ TEST_F(SdlWindowTest, WindowStartsHiddenAndTakesTitleAndSize) {
     EXPECT_EQ(window_->sdl_window(), nullptr);
 }
 
+// Installing a backend makes the new one before the old one ends; SDL must outlive the old.
+TEST_F(SdlWindowTest, ABackendMadeBeforeTheOldOneEndsKeepsWorking) {
+    std::unique_ptr<Backend> next = CreateBackend();
+    ASSERT_NE(next, nullptr);
+    backend_.reset();
+    window_ = nullptr;
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    Window& window = next->GetWindow();
+    EXPECT_TRUE(window.Create("next", 320, 200));
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    ASSERT_EQ(SDL_PushEvent(&close), 1);
+    Message m;
+    ASSERT_TRUE(window.Get(&m));
+    EXPECT_EQ(m.msg, WM_SYSCOMMAND);
+}
+
 std::string FindInPath(const std::string& program) {
     const char* path = ::getenv("PATH");
     std::stringstream folders(path ? path : "");
@@ -353,13 +373,34 @@ TEST(SdlWindowUnderXvfb, RunsTheWindowTestsOnX11) {
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    ::setenv("VELMORA_TEST_SDL_DRIVER", "x11", 1);
+
+    // The X11 driver brings in the desktop bus library, whose one-time allocations the leak
+    // checker of sanitised builds would count against us.
+    const std::filesystem::path suppressions =
+        std::filesystem::temp_directory_path() /
+        ("velmora-lsan-" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+    const char* lsan = ::getenv("LSAN_OPTIONS");
+    std::vector<std::string> env = {
+        "VELMORA_TEST_SDL_DRIVER=x11",
+        "LSAN_OPTIONS=" + std::string(lsan ? lsan : "") + ":suppressions=" + suppressions.string()};
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::string_view(*e).substr(0, 13) != "LSAN_OPTIONS=")
+            env.emplace_back(*e);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
     pid_t child = 0;
-    int spawned = ::posix_spawn(&child, xvfbRun.c_str(), nullptr, nullptr, argv.data(), environ);
-    ::unsetenv("VELMORA_TEST_SDL_DRIVER");
-    ASSERT_EQ(spawned, 0);
+    int spawned =
+        ::posix_spawn(&child, xvfbRun.c_str(), nullptr, nullptr, argv.data(), envp.data());
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const bool waited = spawned == 0 && ::waitpid(child, &status, 0) == child;
+    std::filesystem::remove(suppressions);
+    ASSERT_EQ(spawned, 0);
+    ASSERT_TRUE(waited);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the window tests failed on X11 (output above)";
 }
