@@ -280,7 +280,7 @@ SettingsStore SettingsStore::FromEnvironment() {
     if (const char* explicitPath = std::getenv("VELMORA_REGISTRY"); explicitPath && *explicitPath) {
         return SettingsStore(explicitPath);
     }
-    // The base directory specification ignores relative values of the variable.
+    // A relative XDG_CONFIG_HOME is invalid by the desktop convention and is ignored.
     const char* config = std::getenv("XDG_CONFIG_HOME");
     std::string folder = (config && config[0] == '/') ? config : HomeFolder() + "/.config";
     return SettingsStore(folder + "/velmora/registry.ini");
