@@ -15,7 +15,7 @@
 int ParseDecimal(std::string_view text);
 
 class CCsvReader {
-  public:
+public:
     // A token is collected in a 1024-byte work area: longer tokens are cut to this many bytes.
     static constexpr size_t kTokenLimit = 1023;
 
@@ -41,7 +41,7 @@ class CCsvReader {
     // Field `n` read by ParseDecimal; 1 when the field holds text, else 0 and `value` unchanged.
     int GetFieldInt(std::string_view line, int& value, char delimiter, int n) const;
 
-  private:
+private:
     // Field `n` of `line` as a view into it (the first 1023 bytes of a longer field).
     std::string_view Field(std::string_view line, char delimiter, int n) const;
 };

@@ -19,7 +19,7 @@
 #include "game/file_source.h"
 
 class CKidoku {
-  public:
+public:
     struct FileRecord {
         std::string name;                  // as the script archive names it
         int firstLine = 0;                 // waits of the scenario files before this one
@@ -86,7 +86,7 @@ class CKidoku {
     const FileRecord& File(int index) const { return files_[index]; }
     std::string_view CurrentFileName() const { return currentName_; }
 
-  private:
+private:
     FileRecord* Current();
     const FileRecord* Current() const;
     void ClearFlags();

@@ -55,7 +55,7 @@ size_t SkipComment(std::string_view t, size_t i, size_t limit) {
 // Appends whole characters while they fit `capacity - 1` bytes; once one does not fit, nothing
 // more is taken, so a cut copy is always a prefix that ends at a character boundary.
 class BoundedText {
-  public:
+public:
     BoundedText(char* data, size_t capacity) : data_(data), capacity_(capacity) {}
     bool Append(const char* bytes, size_t n) {
         if (full_ || len_ + n + 1 > capacity_) {
@@ -69,7 +69,7 @@ class BoundedText {
     std::string_view View() const { return {data_, len_}; }
     size_t Size() const { return len_; }
 
-  private:
+private:
     char* data_;
     size_t capacity_;
     size_t len_ = 0;

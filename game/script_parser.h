@@ -48,7 +48,7 @@ struct TokenOptions {
 };
 
 class CScriptParser {
-  public:
+public:
     static constexpr size_t kUnitSize = 1024;     // one unit: at most 1023 bytes of text
     static constexpr size_t kTagSize = 260;       // a tag with its brackets, an argument, a name
     static constexpr size_t kLabelNameSize = 64;  // label names are cut to this
@@ -127,6 +127,6 @@ class CScriptParser {
 
     static int NameEquals(std::string_view a, std::string_view b);
 
-  private:
+private:
     game::ArchiveReader readScript_;
 };

@@ -23,7 +23,7 @@
 class CVariableList;
 
 class CSystemData {
-  public:
+public:
     static constexpr int kCgCount = 1000;  // pictures of the event-CG list that have a bit
     static constexpr size_t kCgBytes = 126;
     static constexpr size_t kNumRecordSize = 48;
@@ -65,7 +65,7 @@ class CSystemData {
     int ReadFromBytes(std::span<const uint8_t> bytes, std::string_view detail,
                       const game::ErrorLog& log);
 
-  private:
+private:
     CVariableList& variables_;
     OptionBlock options_;
     std::array<uint8_t, kCgBytes> cgSeen_{};

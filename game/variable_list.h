@@ -29,7 +29,7 @@ struct StrVariable {
 };
 
 class CVariableList {
-  public:
+public:
     static constexpr size_t kNameSize = 32;
 
     // Reads the declarations; 1 when the table was read (also when it declares nothing), 0 when
@@ -62,7 +62,7 @@ class CVariableList {
 
     static bool IsGlobalName(std::string_view name);
 
-  private:
+private:
     std::vector<NumVariable> nums_;
     std::vector<StrVariable> strs_;
 };

@@ -77,7 +77,7 @@ Numbers Play(CKidoku& kidoku, std::string_view text, size_t pos) {
 }
 
 class KidokuTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override { platform::headless::InstallHeadless(); }
 };
 
@@ -247,7 +247,7 @@ TEST_F(KidokuTest, FileChangesRepositionBothCountersAndFilesWithoutRecordMarkNot
 }
 
 class KidokuFileTest : public KidokuTest {
-  protected:
+protected:
     void SetUp() override {
         KidokuTest::SetUp();
         arc_.Add("a.txt", "<KW><KW><SltAdd 0,x,y>");

@@ -39,7 +39,7 @@ Units UnitsOf(std::string_view text) {
 }
 
 class ScriptParserTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override { backend_ = &platform::headless::InstallHeadless(); }
     const std::vector<platform::headless::HeadlessDialogs::Box>& Boxes() {
         return backend_->dialogs().Boxes();

@@ -46,7 +46,7 @@ void WriteNum(ByteWriter& out, int row, std::string_view name, int value, int mi
 }
 
 class SystemDataTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override { ASSERT_EQ(vars_.LoadFromText(kTable), 1); }
     fs::path File() const { return temp_.path() / "sys" / "option.dat"; }
 

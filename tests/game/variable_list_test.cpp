@@ -24,7 +24,7 @@ const char kTable[] =
     "INT,after_blank,1,0,9\r\n";
 
 class VariableListTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override { ASSERT_EQ(vars_.LoadFromText(kTable), 1); }
     CVariableList vars_;
 };
