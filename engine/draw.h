@@ -8,7 +8,7 @@ class CQLMWindow;
 class CWndReceiver;
 
 class CDraw {
-  public:
+public:
     // Brings the display up on `window`; always succeeds.
     int Init(CQLMWindow& window, int width, int height, int fullScreen, unsigned caps, int gdiOnly,
              int wide) {
@@ -24,6 +24,6 @@ class CDraw {
     int IsWideActive() const { return wide_.active; }
     int GetWideOffsetX() const { return wide_.offsetX; }
 
-  private:
+private:
     WideLayout wide_;
 };

@@ -6,7 +6,7 @@
 #include "engine/wnd_receiver.h"
 
 class CMouse : public CWndReceiver {
-  public:
+public:
     CMouse();
 
     // Follows WM_MOUSEMOVE and holds the mouse captured while a button is down, so that the
@@ -18,13 +18,13 @@ class CMouse : public CWndReceiver {
     // The last move's position; x without the wide layout's offset.
     std::pair<int, int> GetPos() const { return {x_, y_}; }
 
-  private:
+private:
     int x_ = 0;
     int y_ = 0;
 };
 
 // The one mouse of the process, an engine static object.
 class CGlobalMouse : public CMouse {
-  public:
+public:
     ~CGlobalMouse() override = default;
 };

@@ -13,7 +13,7 @@
 #include "engine/wnd_receiver.h"
 
 class CQLMApp : public CWndReceiver {
-  public:
+public:
     // Back-surface memory caps: the surface lives in system memory.
     static constexpr unsigned kCapsSystemMemory = 0x800;
 
@@ -58,7 +58,7 @@ class CQLMApp : public CWndReceiver {
     // the file layer reads alike).
     static std::string WithTrailingSeparator(std::string folder);
 
-  private:
+private:
     CDraw draw_;
     int width_ = 0;
     int height_ = 0;

@@ -8,7 +8,7 @@
 #include "engine/wnd_receiver.h"
 
 class CQLMWindow : public CWndReceiver {
-  public:
+public:
     CQLMWindow();
     ~CQLMWindow() override;
 
@@ -38,7 +38,7 @@ class CQLMWindow : public CWndReceiver {
     // The window object that answers for `hwnd`, or null.
     static CQLMWindow* FromHandle(WindowHandle hwnd);
 
-  private:
+private:
     friend int DefaultWindowProc(WindowHandle, uint32_t, uintptr_t, intptr_t);
 
     // The default end of a close request: the receivers see WM_DESTROY, then the window goes.

@@ -13,7 +13,7 @@
 #include "engine/wnd_receiver.h"
 
 class CReceiverList {
-  public:
+public:
     static constexpr int kMaxReceivers = 256;
 
     CReceiverList() = default;
@@ -40,7 +40,7 @@ class CReceiverList {
     // The listed receivers in order, those waiting to be purged included.
     std::vector<CWndReceiver*> GetReceivers();
 
-  private:
+private:
     friend class CWndReceiver;
 
     // Called by a receiver's destructor.

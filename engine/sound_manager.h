@@ -7,7 +7,7 @@
 class CQLMWindow;
 
 class CSoundManager : public CWndReceiver {
-  public:
+public:
     CSoundManager() { SetReceiverName("CSoundManager"); }
     int WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) override {
         return 0;

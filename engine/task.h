@@ -11,7 +11,7 @@
 class CTaskManager;
 
 class CTask {
-  public:
+public:
     using Handler = void (CTask::*)();
     static constexpr int kPhaseCount = 16;
 
@@ -54,7 +54,7 @@ class CTask {
     CTask* GetNext() const { return next_; }
     CTask* GetPrev() const { return prev_; }
 
-  private:
+private:
     friend class CTaskManager;
 
     int suspended_ = 0;

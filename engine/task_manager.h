@@ -15,7 +15,7 @@
 #include "engine/task.h"
 
 class CTaskManager {
-  public:
+public:
     static constexpr uint32_t kHeadPriority = 0;
     static constexpr uint32_t kTailPriority = 0xFFFFFFFF;
 
@@ -47,7 +47,7 @@ class CTaskManager {
     CTask* GetHead() { return &head_; }
     CTask* GetTail() { return &tail_; }
 
-  private:
+private:
     void Unlink(CTask* task);
 
     CTask head_;

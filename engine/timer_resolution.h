@@ -7,7 +7,7 @@
 // 10 ms, else the coarse one. Our platform has one steady millisecond clock, which serves as
 // both and already runs at 1 ms, so the object sets no period of its own.
 class CTimerResolution {
-  public:
+public:
     virtual ~CTimerResolution() = default;
 
     // 1 when the fine clock is in use. Asked of the platform each time: the engine's static

@@ -15,7 +15,7 @@ using WindowHandle = platform::Window*;
 class CReceiverList;
 
 class CWndReceiver {
-  public:
+public:
     CWndReceiver() = default;
     // A copy has the name but is in no list: list membership belongs to one object.
     CWndReceiver(const CWndReceiver& other);
@@ -35,10 +35,10 @@ class CWndReceiver {
     int GetKind() const { return kind_; }
     const std::string& GetReceiverName() const { return name_; }
 
-  protected:
+protected:
     void SetReceiverName(std::string name) { name_ = std::move(name); }
 
-  private:
+private:
     friend class CReceiverList;
 
     std::string name_ = "Default Name";

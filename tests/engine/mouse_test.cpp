@@ -33,7 +33,7 @@ TEST(Mouse, FollowsMovesWithSignedCoordinatesAndCapturesWhileAButtonIsDown) {
 }
 
 class WideApp : public CQLMApp {
-  public:
+public:
     int Main() override {
         GetDraw().GetWideLayout().active = 1;
         auto& window = platform::Active().GetWindow();

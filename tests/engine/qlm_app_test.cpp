@@ -16,7 +16,7 @@ namespace {
 
 // An application whose main loop is the test's own.
 class TestApp : public CQLMApp {
-  public:
+public:
     int Main() override {
         ++mainRuns;
         if (body)
@@ -28,7 +28,7 @@ class TestApp : public CQLMApp {
 };
 
 class QLMAppTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override { CQLMApp::Setup(103, 1, 2); }
 
     int RunGameSizes(CQLMApp& app) {

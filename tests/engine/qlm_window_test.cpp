@@ -20,7 +20,7 @@ using platform::WM_SYSCOMMAND;
 using platform::WM_USER;
 
 class Recorder : public CWndReceiver {
-  public:
+public:
     int WndProc(WindowHandle, uint32_t msg, uintptr_t, intptr_t) override {
         seen.push_back(msg);
         return answer ? answer(msg) : 0;
@@ -30,7 +30,7 @@ class Recorder : public CWndReceiver {
 };
 
 class QLMWindowTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override { CQLMApp::Setup(103, 1, 2); }
 
     platform::headless::HeadlessBackend& backend = platform::headless::InstallHeadless();

@@ -14,7 +14,7 @@ using Log = std::vector<std::string>;
 // Logs "name:msg" for every message it is offered and answers what `onMessage` says (0 when
 // unset).
 class Probe : public CWndReceiver {
-  public:
+public:
     Probe(std::string name, Log* log) : log_(log) { SetReceiverName(std::move(name)); }
     int WndProc(WindowHandle, uint32_t msg, uintptr_t, intptr_t) override {
         log_->push_back(GetReceiverName() + ":" + std::to_string(msg));
@@ -22,7 +22,7 @@ class Probe : public CWndReceiver {
     }
     std::function<int(uint32_t)> onMessage;
 
-  private:
+private:
     Log* log_;
 };
 
@@ -34,7 +34,7 @@ std::vector<std::string> Names(CReceiverList& list) {
 }
 
 class ReceiverListTest : public testing::Test {
-  protected:
+protected:
     Log log;
     CReceiverList list;
     Probe a{"A", &log}, b{"B", &log}, c{"C", &log};

@@ -13,7 +13,7 @@ using Log = std::vector<std::string>;
 
 // Logs "name:phase" when phases 0 and 1 run and then does what the test says.
 class ScriptedTask : public CTask {
-  public:
+public:
     ScriptedTask(std::string name, Log* log, int* destroyed = nullptr)
         : log_(log), destroyed_(destroyed) {
         SetName(std::move(name));
@@ -26,7 +26,7 @@ class ScriptedTask : public CTask {
     }
     std::function<void()> onPhase0, onPhase1;
 
-  private:
+private:
     void Phase0() {
         log_->push_back(GetName() + ":0");
         if (onPhase0)
@@ -49,7 +49,7 @@ std::vector<std::string> Order(CTaskManager& tasks) {
 }
 
 class TaskManagerTest : public testing::Test {
-  protected:
+protected:
     void Frame() {
         tasks.RunPhase(0);
         tasks.RunPhase(1);
