@@ -35,7 +35,7 @@ std::string NormalizeArchiveName(std::string_view name) {
 // The archive's bytes for the length of one call: the file, opened and closed again, or the
 // bytes an in-memory archive holds.
 class CArchiveFile::Source {
-  public:
+public:
     explicit Source(const std::filesystem::path& path) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(path, error))
@@ -72,7 +72,7 @@ class CArchiveFile::Source {
         return file_.gcount() == static_cast<std::streamsize>(out.size());
     }
 
-  private:
+private:
     std::ifstream file_;
     std::span<const uint8_t> memory_;
     bool inMemory_ = false;

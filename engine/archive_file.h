@@ -43,7 +43,7 @@ struct ArcEntry {
 std::string NormalizeArchiveName(std::string_view name);
 
 class CArchiveFile {
-  public:
+public:
     // Normalised name -> entry, in ascending unsigned byte order of the names (a prefix first).
     // The read-flag file stores its records in this order, so it is part of that file's format.
     using NameMap = std::map<std::string, ArcEntry, std::less<>>;
@@ -89,7 +89,7 @@ class CArchiveFile {
     // What a writer of archives does: subtracts the key cycle.
     static void ScrambleIndex(std::string_view key, std::span<uint8_t> bytes);
 
-  private:
+private:
     class Source;
 
     int OpenFrom(Source& source, const std::string& name);

@@ -12,7 +12,7 @@
 // Reads fields from a span of bytes. A read that would run past the end reads nothing, leaves
 // the position where it was and answers false, so a short file can never be read beyond.
 class ByteReader {
-  public:
+public:
     explicit ByteReader(std::span<const uint8_t> data) : data_(data) {}
 
     bool ReadU8(uint8_t& value) {
@@ -66,14 +66,14 @@ class ByteReader {
     size_t Position() const { return pos_; }
     size_t Remaining() const { return data_.size() - pos_; }
 
-  private:
+private:
     std::span<const uint8_t> data_;
     size_t pos_ = 0;
 };
 
 // Appends fields to a vector of bytes.
 class ByteWriter {
-  public:
+public:
     explicit ByteWriter(std::vector<uint8_t>& out) : out_(out) {}
 
     void WriteU8(uint8_t value) { out_.push_back(value); }
@@ -96,6 +96,6 @@ class ByteWriter {
 
     size_t Size() const { return out_.size(); }
 
-  private:
+private:
     std::vector<uint8_t>& out_;
 };

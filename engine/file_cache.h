@@ -11,7 +11,7 @@
 #include <vector>
 
 class CFileCache {
-  public:
+public:
     static constexpr uint32_t kDefaultLimit = 20000000;
     // Set in every handle, so that the entry at position 0 has a non-zero handle.
     static constexpr uint32_t kHandleBit = 0x80000000u;
@@ -43,7 +43,7 @@ class CFileCache {
     // The names in the cache's current order, the first to be dropped last.
     std::vector<std::string> GetNames() const;
 
-  private:
+private:
     struct Entry {
         std::string name;
         uint32_t hits = 0;

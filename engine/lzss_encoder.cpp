@@ -14,7 +14,7 @@ constexpr int32_t kNone = -1;
 
 // Writes items behind their flag bytes, eight items to a flag byte.
 class ItemWriter {
-  public:
+public:
     explicit ItemWriter(std::vector<uint8_t>& out) : out_(out) {}
 
     void Literal(uint8_t byte) {
@@ -27,7 +27,7 @@ class ItemWriter {
         out_.push_back(static_cast<uint8_t>(((ringPos >> 4) & 0xF0) | (length - kMinMatch)));
     }
 
-  private:
+private:
     void Flag(bool literal) {
         if (bit_ == 8) {
             flagIndex_ = out_.size();

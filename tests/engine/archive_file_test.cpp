@@ -30,7 +30,7 @@ std::string ToString(const Bytes& b) {
 // Builds archive bytes the way the archive tool lays them out, with room for index entries
 // that say what a damaged archive would say.
 class ArchiveBuilder {
-  public:
+public:
     explicit ArchiveBuilder(bool packed) : packed_(packed) {}
 
     // An entry of `content`, packed when the archive is; `name` is copied raw into the field.
@@ -79,7 +79,7 @@ class ArchiveBuilder {
         return bytes;
     }
 
-  private:
+private:
     struct Item {
         std::string name;
         ArcEntry entry;
@@ -108,7 +108,7 @@ std::string ReadEntry(CArchiveFile& archive, std::string_view name) {
 }
 
 class ArchiveFileTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         backend_ = &platform::headless::InstallHeadless();
         dir_ = fs::temp_directory_path() /

@@ -13,7 +13,7 @@ using Bytes = std::vector<uint8_t>;
 using Names = std::vector<std::string>;
 
 class FileCacheTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override { backend_ = &platform::headless::InstallHeadless(); }
 
     // Each addition at its own time, so that the time sort has something to order.

@@ -52,7 +52,7 @@ fs::path BinaryDir() {
 }
 
 class VelmoraArcTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         tool_ = BinaryDir() / "bin" / "velmora-arc";
         ASSERT_TRUE(fs::exists(tool_)) << tool_;
