@@ -46,6 +46,7 @@ class CArchiveFile {
 public:
     // Normalised name -> entry, in ascending unsigned byte order of the names (a prefix first).
     // The read-flag file stores its records in this order, so it is part of that file's format.
+    // std::string compares through char_traits<char>, which orders bytes as unsigned char.
     using NameMap = std::map<std::string, ArcEntry, std::less<>>;
 
     CArchiveFile() = default;

@@ -134,6 +134,28 @@ protected:
     fs::path dir_;
 };
 
+TEST(ArcEntry, RecordIs44BytesWithItsFieldsInPlace) {
+    ArcEntry entry;
+    platform::CopyBounded(entry.name, "bg01.bmp");
+    entry.unpackedSize = 0x11223344;
+    entry.storedSize = 0x55667788;
+    entry.offset = 0x99AABBCC;
+    Bytes bytes;
+    ByteWriter out(bytes);
+    entry.Write(out);
+    ASSERT_EQ(bytes.size(), ArcEntry::kSize);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 9), std::string("bg01.bmp\0", 9));
+    EXPECT_EQ(Bytes(bytes.begin() + 32, bytes.end()),
+              (Bytes{0x44, 0x33, 0x22, 0x11, 0x88, 0x77, 0x66, 0x55, 0xCC, 0xBB, 0xAA, 0x99}));
+    ArcEntry back;
+    ByteReader in(bytes);
+    ASSERT_TRUE(back.Read(in));
+    EXPECT_EQ(back.Name(), "bg01.bmp");
+    EXPECT_EQ(back.offset, entry.offset);
+    ByteReader shortInput(std::span<const uint8_t>(bytes).first(43));
+    EXPECT_FALSE(back.Read(shortInput));
+}
+
 TEST_F(ArchiveFileTest, KeyCycleRunsOnAcrossEntries) {
     // Index byte n gets key byte n mod k: the second entry (byte 44) starts with key byte 0 of a
     // 4-byte key but key byte 4 of a 5-byte key.
