@@ -46,8 +46,9 @@ private:
     std::string_view Field(std::string_view line, char delimiter, int n) const;
 };
 
-// Layout tables (".lib") are stored with every byte raised by the first byte of a fixed key text,
-// modulo 256. Tables are unscrambled in place right after reading and before the first scan.
+// Layout tables (".lib") are stored with every byte raised by the first byte of a key text, modulo
+// 256 (the built-in key is archive_keys::kTableKey). Tables are unscrambled in place right after
+// reading and before the first scan.
 void ScrambleTable(std::span<uint8_t> bytes, std::string_view key);
 void DescrambleTable(std::span<uint8_t> bytes, std::string_view key);
 // True for table names with the extension "lib" (without regard to case).

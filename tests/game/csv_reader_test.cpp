@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "velmora_engine/archive_keys.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ TEST(CsvReader, HeaderAndDroppedFields) {
 }
 
 TEST(TableScramble, DescrambleUndoesScrambleAndWraps) {
-    const std::string key = "\x95\x5C\x88\xC3\x8D\x86";
+    const std::string key = "\x95\x5C\x88\xC3\x8D\x86";  // only 0x95 takes part
     std::vector<uint8_t> bytes;
     for (int b = 0; b < 256; ++b)
         bytes.push_back(static_cast<uint8_t>(b));
@@ -139,6 +140,10 @@ TEST(TableScramble, DescrambleUndoesScrambleAndWraps) {
     EXPECT_EQ(stored[0], 0x95);
     EXPECT_EQ(stored[0x6B], 0x00);  // 0x6B + 0x95 wraps to 0
     DescrambleTable(stored, key);
+    EXPECT_EQ(stored, bytes);
+    ScrambleTable(stored, archive_keys::kTableKey);
+    EXPECT_NE(stored, bytes);
+    DescrambleTable(stored, archive_keys::kTableKey);
     EXPECT_EQ(stored, bytes);
 
     EXPECT_TRUE(IsScrambledTableName("system1.lib"));

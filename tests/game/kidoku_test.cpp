@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/archive_file.h"
 #include "engine/byte_io.h"
 #include "game/script_parser.h"
 #include "platform/headless/headless_backend.h"
@@ -110,6 +111,49 @@ TEST_F(KidokuTest, BuildsOneRecordPerScenarioFileInNameMapOrder) {
     none.Add("readme.txt", "no waits");
     EXPECT_EQ(kidoku.Build(none.names, none.Reader()), 0);
     EXPECT_EQ(kidoku.FileCount(), 0);
+}
+
+// The records follow the script archive's name map (lower-cased names in byte order), whatever
+// order the archive's index lists its files in.
+TEST_F(KidokuTest, RecordsFollowTheScriptArchiveNameMap) {
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"main.txt", "<KW>"}, {"B.TXT", "<KW><KW>"}, {"a.txt", "<KW><KW><KW>"}};
+    std::vector<uint8_t> bytes;
+    ByteWriter out(bytes);
+    out.WriteU32(static_cast<uint32_t>(entries.size()));
+    out.WriteU32(0);  // plain entries
+    uint32_t offset = static_cast<uint32_t>(8 + entries.size() * ArcEntry::kSize);
+    for (const auto& [name, text] : entries) {
+        ArcEntry entry;
+        platform::CopyBounded(entry.name, name);
+        entry.unpackedSize = entry.storedSize = static_cast<uint32_t>(text.size());
+        entry.offset = offset;
+        offset += entry.storedSize;
+        entry.Write(out);
+    }
+    for (const auto& [name, text] : entries)
+        out.WriteBytes(text.data(), text.size());
+    CArchiveFile archive;
+    ASSERT_EQ(archive.OpenMemory(bytes), 1);
+
+    std::vector<std::string> names;
+    for (const auto& [key, entry] : archive.GetNameMap())
+        names.emplace_back(entry.Name());
+    CKidoku kidoku;
+    ASSERT_EQ(kidoku.Build(names,
+                           [&](std::string_view name, std::vector<uint8_t>& data) {
+                               uint32_t size = 0;
+                               if (!archive.GetSize(name, size))
+                                   return false;
+                               data.resize(size);
+                               return archive.Read(name, data) == 1;
+                           }),
+              1);
+    ASSERT_EQ(kidoku.FileCount(), 3);
+    EXPECT_EQ(kidoku.FindFile("a.txt"), 0);
+    EXPECT_EQ(kidoku.FindFile("B.TXT"), 1);
+    EXPECT_EQ(kidoku.FindFile("main.txt"), 2);
+    EXPECT_EQ(kidoku.File(2).firstLine, 5);
 }
 
 TEST_F(KidokuTest, CountingForReadFlagsShowsNoOverflowBox) {
