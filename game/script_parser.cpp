@@ -82,8 +82,7 @@ void CopyOut(std::span<char> out, std::string_view text) {
 }
 
 struct Group {
-    bool found = false;   // the opening byte was found
-    bool closed = false;  // and its closing byte
+    bool closed = false;  // the opening byte was found and its closing byte
     size_t open = 0;      // position of the opening byte
     size_t end = 0;       // position of the closing byte, or where the text ended
 };
@@ -96,7 +95,7 @@ Group ScanGroup(std::string_view t, size_t start, char open, char close, Bounded
     while (true) {
         const char c = At(t, i);
         if (c == '\0') {
-            g.end = std::max(i, start);
+            g.end = i;
             return g;
         }
         if (StartsComment(t, i)) {
@@ -107,7 +106,6 @@ Group ScanGroup(std::string_view t, size_t start, char open, char close, Bounded
             break;
         i += CharAt(t, i);
     }
-    g.found = true;
     g.open = i;
     bool protectedByParen = false;
     for (size_t j = i;;) {
@@ -416,10 +414,8 @@ int CScriptParser::PushCall(ScriptState& state, int position, std::string_view f
 
 int CScriptParser::PopCall(ScriptState& state, std::string& file) {
     CallStack& calls = state.calls;
-    if (calls.top <= 0 || calls.top > CallStack::kDepth) {
-        calls.top = std::clamp(calls.top, 0, CallStack::kDepth);
+    if (calls.top <= 0 || calls.top > CallStack::kDepth)
         return -1;
-    }
     --calls.top;
     file.assign(platform::FieldText(calls.file[calls.top]));
     const int position = calls.position[calls.top];
@@ -470,8 +466,4 @@ bool CScriptParser::SplitSpeakerLine(std::string_view unit, std::string_view& na
         ++t;
     text = unit.substr(std::min(t, unit.size()));
     return true;
-}
-
-int CScriptParser::NameEquals(std::string_view a, std::string_view b) {
-    return platform::EqualsNoCase(a, b) ? 1 : 0;
 }

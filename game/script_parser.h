@@ -125,8 +125,6 @@ public:
     static bool SplitSpeakerLine(std::string_view unit, std::string_view& name,
                                  std::string_view& text);
 
-    static int NameEquals(std::string_view a, std::string_view b);
-
 private:
     game::ArchiveReader readScript_;
 };

@@ -34,10 +34,6 @@ public:
     OptionBlock& Options() { return options_; }
     const OptionBlock& Options() const { return options_; }
     void ResetOptions() { options_.Reset(); }
-    void SetLastSaveSlot(int page, int slot) {
-        options_.lastSavePage = page;
-        options_.lastSaveSlot = slot;
-    }
 
     // Picture `index` of the event-CG list: bit index % 8 (least significant first) of byte
     // index / 8. Indexes outside 0..999 are never seen.
