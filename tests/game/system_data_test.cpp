@@ -90,12 +90,13 @@ TEST_F(SystemDataTest, FileLayoutAndRoundTrip) {
 }
 
 TEST_F(SystemDataTest, OldFileWithTwoFewerVariablesIsReadInItsOwnPlaces) {
-    // Written when "variable.csv" declared only G_seen and no string.
+    // Written when "variable.csv" declared only G_seen and local, two variables fewer.
     std::vector<uint8_t> bytes;
     ByteWriter out(bytes);
-    out.WriteI32(1);
+    out.WriteI32(2);
     out.WriteI32(0);
     WriteNum(out, 0, "G_seen", 1, 0, 1);
+    WriteNum(out, 1, "local", 8, 0, 9);
     OptionBlock options;
     options.bgmVolume = 2;
     options.Write(out);
@@ -105,6 +106,7 @@ TEST_F(SystemDataTest, OldFileWithTwoFewerVariablesIsReadInItsOwnPlaces) {
 
     ASSERT_EQ(data_.ReadFromBytes(bytes, "option.dat", log_.Log()), 1);
     EXPECT_EQ(vars_.GetValue("G_seen"), 1);
+    EXPECT_EQ(vars_.GetValue("local"), 3);
     EXPECT_EQ(vars_.GetValue("g_count"), 0);
     EXPECT_EQ(data_.Options().bgmVolume, 2);
     EXPECT_EQ(data_.IsCgSeen(999), 1);

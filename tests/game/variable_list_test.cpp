@@ -17,7 +17,7 @@ const char kTable[] =
     "INT,G_flag,0,0,1\r\n"
     "INT,wide,200,-10,10\r\n"
     "INT,empty_range,7\r\n"
-    "INT,007,42,0,100\r\n"
+    "INT,7,42,0,100\r\n"
     "INT,backwards,0,10,5\r\n"
     "STR,G_name,\x83\x41\x83\x43\r\n"
     "\r\n"
@@ -92,7 +92,7 @@ TEST_F(VariableListTest, EvalIntPrefersAVariableOverTheNumber) {
     struct Row {
         const char* text;
         int value;
-    } rows[] = {{"12", 12}, {"-3", -3},   {"007", 42},  {"7", 7}, {"5abc", 5},
+    } rows[] = {{"12", 12}, {"-3", -3},   {"007", 7},   {"7", 42}, {"5abc", 5},
                 {"abc", 0}, {"score", 5}, {"SCORE", 5}, {"", 0}};
     for (const Row& r : rows)
         EXPECT_EQ(vars_.EvalInt(r.text), r.value) << r.text;
