@@ -30,7 +30,7 @@ CCriticalSection& g_StreamRegistryLock() {
     return lock;
 }
 
-CSoundManager::CSoundManager() = default;
+CSoundManager::CSoundManager() { SetReceiverName("CSoundManager"); }
 
 CSoundManager::~CSoundManager() {
     DeviceState& state = Device();
@@ -48,14 +48,13 @@ CSoundManager::~CSoundManager() {
     state = DeviceState{};
 }
 
-int CSoundManager::WndProc(platform::Window* window, uint32_t msg, uintptr_t wParam,
-                           intptr_t lParam) {
+int CSoundManager::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     if (msg == platform::WM_ACTIVATEAPP && wParam != 0)
         RestoreAll();
     return 0;
 }
 
-int CSoundManager::Init(platform::Window* window) {
+int CSoundManager::Init(CQLMWindow& window) {
     DeviceState& state = Device();
     if (state.owner != nullptr)
         return 1;

@@ -5,13 +5,13 @@
 // create buffers.
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "engine/critical_section.h"
+#include "engine/wnd_receiver.h"
 #include "platform/audio_device.h"
-#include "platform/window.h"
 
+class CQLMWindow;
 class CSoundBuffer;
 
 // The registry of streamed buffers, in registration order, and its lock (taken on the main
@@ -19,8 +19,8 @@ class CSoundBuffer;
 std::vector<CSoundBuffer*>& g_StreamRegistry();
 CCriticalSection& g_StreamRegistryLock();
 
-class CSoundManager {
-  public:
+class CSoundManager : public CWndReceiver {
+public:
     // CreateBuffer flags.
     static constexpr uint32_t kCreateStatic = 1;
     static constexpr uint32_t kCreateStream = 2;
@@ -28,17 +28,17 @@ class CSoundManager {
     CSoundManager();
     // The manager whose Init opened the device releases every registered stream (its timer
     // killed), then the device, last; any other manager leaves both alone.
-    virtual ~CSoundManager();
+    ~CSoundManager() override;
     CSoundManager(const CSoundManager&) = delete;
     CSoundManager& operator=(const CSoundManager&) = delete;
 
     // Window messages: on activation every registered stream is restored. Always 0, so that
     // later receivers see the message too.
-    virtual int WndProc(platform::Window* window, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    int WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
 
     // Opens the active backend's audio device at 2 channels, 44100 Hz, 16 bits. 1 when already
     // initialised, 2 when the device does not open.
-    int Init(platform::Window* window);
+    int Init(CQLMWindow& window);
 
     static platform::AudioDevice* GetDirectSound();
     static bool IsInitialized();
@@ -50,9 +50,4 @@ class CSoundManager {
     // 1 when it was registered.
     static int UnregisterBuffer(CSoundBuffer* buffer);
     static void RestoreAll();
-
-    const std::string& GetName() const { return name_; }
-
-  private:
-    std::string name_ = "CSoundManager";
 };

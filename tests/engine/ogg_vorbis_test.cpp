@@ -96,7 +96,9 @@ TEST(OggVorbis, ALargeReadTakesTheCarryThenWholeReadsAndKeepsTheRest) {
     EXPECT_EQ(ogg.GetRemainSize(), uint32_t(total - 8192));
     EXPECT_TRUE(std::equal(part.begin(), part.end(), ref.pcm.begin() + (ref.reads[0] - 100)));
     // A read the carry covers answers 0.
-    if (ogg.GetRemainSize() > 0) EXPECT_EQ(ogg.ReadPcm(Bytes(1).data(), 1, false), 0);
+    if (ogg.GetRemainSize() > 0) {
+        EXPECT_EQ(ogg.ReadPcm(Bytes(1).data(), 1, false), 0);
+    }
 }
 
 TEST(OggVorbis, LoopFlagRestartsAtZeroAndALoopPointAtItsTime) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/error_log.h"
+#include "engine/qlm_window.h"
 #include "engine/sound_manager.h"
 #include "platform/headless/headless_backend.h"
 #include "tests/engine/sound_fixtures.h"
@@ -43,7 +44,7 @@ class SoundBufferTest : public ::testing::Test {
 protected:
     void SetUp() override {
         backend_ = &platform::headless::InstallHeadless();
-        ASSERT_EQ(manager_.Init(nullptr), 0);
+        ASSERT_EQ(manager_.Init(window_), 0);
     }
 
     // Creates `buffer` through the manager; flags 1 static, 2 streamed.
@@ -60,6 +61,7 @@ protected:
     }
 
     HeadlessBackend* backend_ = nullptr;
+    CQLMWindow window_;
     CSoundManager manager_;
 };
 
@@ -167,7 +169,7 @@ public:
         running_ = true;
         thread_ = std::thread([this, t = last_] {
             t.callback(t.id, t.user);
-            std::lock_guard l(mutex_);
+            std::lock_guard done(mutex_);
             running_ = false;
             idle_.notify_all();
         });
@@ -210,8 +212,9 @@ TEST(SoundBufferLifetime, DestroyingAStreamWaitsForARefillThatWaitsForItsLock) {
     RacingBackend& backend = *owned;
     platform::Install(std::move(owned));
     {
+        CQLMWindow window;
         CSoundManager manager;
-        ASSERT_EQ(manager.Init(nullptr), 0);
+        ASSERT_EQ(manager.Init(window), 0);
         const Bytes ogg = sound_fixtures::ToneOgg(44100, 2, 2000);
         auto buffer = std::make_unique<CSoundBuffer>();
         ASSERT_EQ(CSoundManager::CreateBuffer(buffer.get(), ogg.data(), uint32_t(ogg.size()), 2), 0);

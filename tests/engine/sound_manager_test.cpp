@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/qlm_window.h"
 #include "engine/sound_buffer.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/messages.h"
@@ -27,10 +28,11 @@ TEST(SoundManager, NothingIsCreatedBeforeInit) {
 
 TEST(SoundManager, FlagsChooseTheKindAndStreamsAreRegisteredUntilReleased) {
     platform::headless::InstallHeadless();
+    CQLMWindow window;
     CSoundManager manager;
-    ASSERT_EQ(manager.Init(nullptr), 0);
-    EXPECT_EQ(manager.Init(nullptr), 1);
-    EXPECT_EQ(manager.GetName(), "CSoundManager");
+    ASSERT_EQ(manager.Init(window), 0);
+    EXPECT_EQ(manager.Init(window), 1);
+    EXPECT_EQ(manager.GetReceiverName(), "CSoundManager");
     const Bytes ogg = sound_fixtures::ToneOgg(22050, 1, 2000);
     CSoundBuffer none, still, stream;
     EXPECT_EQ(Create(none, ogg, 0), 0);
@@ -48,12 +50,13 @@ TEST(SoundManager, OnlyTheManagerThatOpenedTheDeviceReleasesItAndItGoesLast) {
     platform::headless::HeadlessBackend& backend = platform::headless::InstallHeadless();
     const Bytes ogg = sound_fixtures::ToneOgg(44100, 2, 3000);
     CSoundBuffer stream;
+    CQLMWindow window;
     {
         auto owner = std::make_unique<CSoundManager>();
-        ASSERT_EQ(owner->Init(nullptr), 0);
+        ASSERT_EQ(owner->Init(window), 0);
         {
             CSoundManager second;  // the game's own, for creating buffers only
-            EXPECT_EQ(second.Init(nullptr), 1);
+            EXPECT_EQ(second.Init(window), 1);
             ASSERT_EQ(second.CreateBuffer(&stream, ogg.data(), uint32_t(ogg.size()), 2), 0);
             ASSERT_EQ(stream.Play(true), 0);
         }
