@@ -35,7 +35,7 @@ inline constexpr int kMp3BadBitrate = 10;
 int ReadMp3Header(const uint8_t* data, uint32_t size, Mp3Stream* out);
 
 class CAcm {
-  public:
+public:
     CAcm();
     virtual ~CAcm();
     CAcm(const CAcm&) = delete;
@@ -62,13 +62,13 @@ class CAcm {
     bool IsOpen() const { return open_; }
     void Close();
 
-  protected:
+protected:
     // Forgets what the converter holds of the stream, so that a rewound stream starts clean.
     void RestartConverter() { converter_.Reset(); }
     const Mp3Stream& GetMp3Stream() const { return mp3_; }
     int ReadHeader(const uint8_t* data, uint32_t size) { return ReadMp3Header(data, size, &mp3_); }
 
-  private:
+private:
     platform::WaveFormat sourceFormat_;
     const uint8_t* sourceData_ = nullptr;
     uint32_t sourceSize_ = 0;

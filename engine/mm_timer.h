@@ -7,7 +7,7 @@
 #include "platform/timer_service.h"
 
 class CMmTimer {
-  public:
+public:
     CMmTimer();
     virtual ~CMmTimer();
     CMmTimer(const CMmTimer&) = delete;
@@ -20,10 +20,10 @@ class CMmTimer {
     void Kill();
     uint32_t GetId() const { return id_; }
 
-  protected:
+protected:
     platform::TimerService& Timers() { return timers_; }
 
-  private:
+private:
     platform::TimerService& timers_;
     uint32_t id_ = 0;
 };

@@ -9,7 +9,7 @@
 #include "engine/critical_section.h"
 
 class CMp3 : public CAcm {
-  public:
+public:
     // Chunks of PCM kept decoded ahead.
     static constexpr uint32_t kChunksAhead = 32;
     static constexpr uint32_t kFramesPerChunk = 10;
@@ -39,7 +39,7 @@ class CMp3 : public CAcm {
     uint32_t GetPcmBufferSize() const { return pcmBufferSize_; }
     bool IsEnd() const { return end_; }
 
-  private:
+private:
     // The next chunk of up to the chunk size from the read position; false when none is left.
     bool NextSource(const uint8_t** chunk, uint32_t* size);
     void FreeCopies();

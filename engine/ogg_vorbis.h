@@ -12,7 +12,7 @@
 #include "platform/audio_device.h"
 
 class COggVorbis {
-  public:
+public:
     static constexpr uint32_t kRemainBytes = 4096;
     // Gaps in a row after which a damaged stream counts as ended, so a refill cannot spin.
     static constexpr int kMaxHolesInARow = 64;
@@ -57,7 +57,7 @@ class COggVorbis {
     static int fclose_memory(void* source);
     static long ftell_memory(void* source);
 
-  private:
+private:
     static int fseek_memory(MemoryFile* file, ogg_int64_t offset, int origin);
     bool OpenImage(const uint8_t* data, uint32_t size, bool owned);
     // Frees an owned copy and forgets the image, the format, the decoder and the carry.

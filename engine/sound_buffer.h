@@ -26,7 +26,7 @@ struct RefillRegion {
 RefillRegion ComputeRefill(uint32_t ringSize, uint32_t writeOffset, uint32_t playCursor);
 
 class CSoundBuffer : public CMmTimer {
-  public:
+public:
     enum Kind { kNone = 0, kStatic = 1, kStream = 2 };
     static constexpr uint32_t kRefillMs = 500;
     // Refill results besides the decoders' (0, 1 filled; 99 the data ended).
@@ -89,7 +89,7 @@ class CSoundBuffer : public CMmTimer {
     uint32_t GetLoopPoint() const { return loopPoint_; }
     const std::string& GetSourceFileName() const { return sourceFileName_; }
 
-  private:
+private:
     // Fills from the open stream decoder (MP3 first); 0 when none is open.
     int ReadData(uint8_t* destination, uint32_t length, bool loop);
     // Fills a locked region part by part; the result is the first part's.

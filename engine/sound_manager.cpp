@@ -30,7 +30,9 @@ CCriticalSection& g_StreamRegistryLock() {
     return lock;
 }
 
-CSoundManager::CSoundManager() { SetReceiverName("CSoundManager"); }
+CSoundManager::CSoundManager() {
+    SetReceiverName("CSoundManager");
+}
 
 CSoundManager::~CSoundManager() {
     DeviceState& state = Device();

@@ -4,11 +4,13 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
 }
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -134,6 +136,10 @@ AudioConverter::AudioConverter() = default;
 AudioConverter::~AudioConverter() = default;
 
 int AudioConverter::Open(const WaveFormat& source) {
+    // Our MP3 streams start inside their first frame and damaged frames are skipped on
+    // purpose: libavcodec is not to report each of them on the terminal.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
     Close();
     const AVCodecID id = CodecFor(source);
     const AVCodec* codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_decoder(id);

@@ -13,7 +13,7 @@
 namespace platform {
 
 class AudioConverter {
-  public:
+public:
     // Results.
     static constexpr int kOk = 0;
     static constexpr int kNoDecoder = 1;     // Open: no PCM format to offer for this source
@@ -48,7 +48,7 @@ class AudioConverter {
     // Drops buffered source and PCM, so that the next Convert starts the stream afresh.
     void Reset();
 
-  private:
+private:
     struct State;
     std::unique_ptr<State> state_;
     WaveFormat source_;

@@ -56,7 +56,7 @@ struct LockedRegion {
 };
 
 class SoundBuffer {
-  public:
+public:
     virtual ~SoundBuffer() = default;
 
     virtual const WaveFormat& Format() const = 0;
@@ -87,7 +87,7 @@ class SoundBuffer {
 };
 
 class AudioDevice {
-  public:
+public:
     static constexpr uint32_t kOutputRate = 44100;
     static constexpr uint16_t kOutputChannels = 2;
     static constexpr uint16_t kOutputBits = 16;

@@ -45,7 +45,7 @@ bool IsPlayableFormat(const WaveFormat& f) {
 }
 
 class AudioMixer::Buffer final : public SoundBuffer {
-  public:
+public:
     Buffer(std::shared_ptr<AudioMixer> mixer, const WaveFormat& format, uint32_t bytes)
         : mixer_(std::move(mixer)),
           format_(MakePcmFormat(format.channels, format.samplesPerSec, format.bitsPerSample)),
@@ -205,7 +205,7 @@ class AudioMixer::Buffer final : public SoundBuffer {
         }
     }
 
-  private:
+private:
     void UpdateGains() {
         const float gain = GainOfLevel(volume_);
         gainLeft_ = gain * (pan_ > 0 ? GainOfLevel(-pan_) : 1.0f);

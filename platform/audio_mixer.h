@@ -21,7 +21,7 @@ namespace platform {
 bool IsPlayableFormat(const WaveFormat& format);
 
 class AudioMixer : public std::enable_shared_from_this<AudioMixer> {
-  public:
+public:
     static std::shared_ptr<AudioMixer> Create(uint32_t outputRate);
 
     // Called before every buffer operation (outside the mixer's lock), so that a mixer pulled
@@ -37,7 +37,7 @@ class AudioMixer : public std::enable_shared_from_this<AudioMixer> {
 
     uint32_t OutputRate() const { return outputRate_; }
 
-  private:
+private:
     class Buffer;
     explicit AudioMixer(uint32_t outputRate) : outputRate_(outputRate) {}
     void RunCatchUp();

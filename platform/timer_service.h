@@ -6,7 +6,7 @@
 namespace platform {
 
 class TimerService {
-  public:
+public:
     // Runs on the timer thread with the id Start gave and the caller's value.
     using Callback = void (*)(uint32_t id, void* user);
 

@@ -16,7 +16,7 @@
 namespace platform::headless {
 
 class HeadlessAudioDevice : public AudioDevice, private TimeListener {
-  public:
+public:
     // Output older than this is dropped, so that long runs keep bounded memory.
     static constexpr uint64_t kKeptFrames = uint64_t{kOutputRate} * 120;
 
@@ -35,7 +35,7 @@ class HeadlessAudioDevice : public AudioDevice, private TimeListener {
     uint64_t MixedFrames() const { return mixedFrames_; }
     std::vector<int16_t> TakeOutput();
 
-  private:
+private:
     uint32_t NextDeadline(uint32_t now) override { return now; }
     void OnTime(uint32_t now) override { CatchUp(now); }
     void CatchUp(uint32_t now);

@@ -14,7 +14,7 @@
 namespace platform::headless {
 
 class HeadlessTimerService : public TimerService, private TimeListener {
-  public:
+public:
     explicit HeadlessTimerService(HeadlessClock& clock);
     ~HeadlessTimerService() override;
 
@@ -26,7 +26,7 @@ class HeadlessTimerService : public TimerService, private TimeListener {
     size_t PendingCount() const;
     size_t PendingCount(const void* user) const;
 
-  private:
+private:
     struct Timer {
         uint32_t due;
         Callback callback;

@@ -12,7 +12,7 @@
 namespace platform::sdl {
 
 class SdlAudioDevice : public AudioDevice {
-  public:
+public:
     SdlAudioDevice();
     ~SdlAudioDevice() override;
 
@@ -23,7 +23,7 @@ class SdlAudioDevice : public AudioDevice {
     bool IsOpen() const override { return device_ != 0; }
     std::unique_ptr<SoundBuffer> CreateBuffer(const WaveFormat& format, uint32_t bytes) override;
 
-  private:
+private:
     static void Pull(void* self, Uint8* stream, int bytes);
 
     std::shared_ptr<AudioMixer> mixer_;

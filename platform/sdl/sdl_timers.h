@@ -14,7 +14,7 @@
 namespace platform::sdl {
 
 class SdlTimerService : public TimerService {
-  public:
+public:
     SdlTimerService();
     // Ends the thread after the callback that runs, if any; pending timers never fire.
     ~SdlTimerService() override;
@@ -23,7 +23,7 @@ class SdlTimerService : public TimerService {
     void Kill(uint32_t id) override;
     void WaitForCallbacks(const void* user) override;
 
-  private:
+private:
     using TimePoint = std::chrono::steady_clock::time_point;
     struct Timer {
         TimePoint due;

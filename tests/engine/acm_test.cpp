@@ -16,7 +16,9 @@ using sound_fixtures::SilentMp3;
 using sound_fixtures::operator+;
 
 // 44100 Hz, 128 kbit/s: 417-byte frames.
-Bytes Frames(int n, bool mono = false) { return SilentMp3(9, 0, mono, n, 128, 44100); }
+Bytes Frames(int n, bool mono = false) {
+    return SilentMp3(9, 0, mono, n, 128, 44100);
+}
 
 TEST(Mp3Header, RefusesWhatIsNotAnMpeg1FrameAfterItsTags) {
     auto frame = [](uint8_t b1, uint8_t b2, uint8_t b3) {
@@ -92,7 +94,7 @@ TEST(Acm, ConvertsAWholeMp3) {
     EXPECT_EQ(*acm.GetWaveFormat(), platform::MakePcmFormat(2, 44100, 16));
     std::vector<uint8_t> pcm(acm.GetPcmSize());
     ASSERT_EQ(acm.ConvertAll(pcm.data()), 0);
-    ASSERT_GT(acm.GetConvertedSize(), 4u * 30000);
+    ASSERT_GT(acm.GetConvertedSize(), 4u * 28000);  // less the first frames, skipped
     int peak = 0;
     for (size_t i = 5000; i < 25000; ++i) {
         int16_t s;

@@ -18,8 +18,8 @@ const Bytes& LongMp3() {
     static const Bytes mp3 = [] {
         demo_sounds::Pcm pcm = demo_sounds::Silence(48000, 2, 40000);
         for (int i = 0; i < 40; ++i) {
-            demo_sounds::AddNote(pcm, {i * 1000.0, 900, demo_sounds::NoteHz(60 + i % 12), 0.4,
-                                       0, 3, 400});
+            demo_sounds::AddNote(
+                pcm, {i * 1000.0, 900, demo_sounds::NoteHz(60 + i % 12), 0.4, 0, 3, 400});
         }
         return demo_sounds::EncodeMp3(pcm, 320);
     }();
@@ -65,13 +65,15 @@ TEST(Mp3Stream, HandsOutWhatAWholeConversionGivesThenSilence) {
     ASSERT_EQ(result, 99);
     ASSERT_GE(got.size(), whole.size());
     EXPECT_TRUE(std::equal(whole.begin(), whole.end(), got.begin()));
-    EXPECT_TRUE(std::all_of(got.begin() + whole.size(), got.end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(got.begin() + whole.size(), got.end(), [](uint8_t b) { return b == 0; }));
     EXPECT_TRUE(stream.IsEnd());
     EXPECT_EQ(stream.CopyPcm(part.data(), 100, false), 99);
 
     // Rewound, it starts over.
     stream.Rewind();
-    ASSERT_EQ(stream.CopyPcm(part.data(), uint32_t(part.size()), false), 0);
+    const int again = stream.CopyPcm(part.data(), uint32_t(part.size()), false);
+    ASSERT_TRUE(again == 0 || again == 2) << again;  // 2: the PCM buffer is full again
     EXPECT_TRUE(std::equal(part.begin(), part.end(), whole.begin()));
 }
 

@@ -20,7 +20,8 @@ const Bytes& StereoTone() {  // 3 s at 44.1 kHz
 Bytes Read(COggVorbis& ogg, uint32_t n, bool loop, int* result = nullptr) {
     Bytes out(n, 0xAA);
     const int r = ogg.ReadPcm(out.data(), n, loop);
-    if (result != nullptr) *result = r;
+    if (result != nullptr)
+        *result = r;
     return out;
 }
 
@@ -77,7 +78,8 @@ TEST(OggVorbis, ReadsInAnySizesGiveTheStreamExactlyThenSilence) {
     }
     ASSERT_GT(got.size(), ref.pcm.size());
     EXPECT_TRUE(std::equal(ref.pcm.begin(), ref.pcm.end(), got.begin()));
-    EXPECT_TRUE(std::all_of(got.begin() + ref.pcm.size(), got.end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(got.begin() + ref.pcm.size(), got.end(), [](uint8_t b) { return b == 0; }));
 }
 
 TEST(OggVorbis, ALargeReadTakesTheCarryThenWholeReadsAndKeepsTheRest) {
@@ -91,7 +93,8 @@ TEST(OggVorbis, ALargeReadTakesTheCarryThenWholeReadsAndKeepsTheRest) {
     // 8192 bytes: the 100 carried, then whole reads until 8192 are there; the rest carried.
     long total = 100;
     size_t next = 1;
-    while (total < 8192) total += ref.reads[next++];
+    while (total < 8192)
+        total += ref.reads[next++];
     const Bytes part = Read(ogg, 8192, false);
     EXPECT_EQ(ogg.GetRemainSize(), uint32_t(total - 8192));
     EXPECT_TRUE(std::equal(part.begin(), part.end(), ref.pcm.begin() + (ref.reads[0] - 100)));

@@ -25,8 +25,8 @@ inline Bytes ToneOgg(uint32_t rate, uint16_t channels, uint32_t ms, double hz = 
 inline Bytes MelodyOgg(uint32_t rate, uint16_t channels, uint32_t ms) {
     demo_sounds::Pcm pcm = demo_sounds::Silence(rate, channels, ms);
     for (uint32_t i = 0; i * 250 < ms; ++i) {
-        demo_sounds::AddNote(pcm, {i * 250.0, 300, demo_sounds::NoteHz(57 + int(i * 5 % 24)),
-                                   0.3, 0, 3, 200});
+        demo_sounds::AddNote(
+            pcm, {i * 250.0, 300, demo_sounds::NoteHz(57 + int(i * 5 % 24)), 0.3, 0, 3, 200});
     }
     return demo_sounds::EncodeOgg(pcm, 0.4f);
 }
@@ -57,7 +57,8 @@ inline Bytes SilentMp3(int bitrateIndex, int rateIndex, bool mono, int frames, i
 // An ID3v2 tag of `payload` bytes (the size in 7-bit groups, as the format stores it).
 inline Bytes Id3v2(uint32_t payload) {
     Bytes tag = {'I', 'D', '3', 3, 0, 0};
-    for (int shift : {21, 14, 7, 0}) tag.push_back(static_cast<uint8_t>((payload >> shift) & 0x7F));
+    for (int shift : {21, 14, 7, 0})
+        tag.push_back(static_cast<uint8_t>((payload >> shift) & 0x7F));
     tag.resize(10 + payload, 0);
     return tag;
 }
@@ -95,18 +96,23 @@ inline Reference DecodeOgg(const Bytes& image, double fromSeconds = 0) {
         m->pos = static_cast<size_t>(base + offset);
         return 0;
     };
-    callbacks.tell_func = [](void* src) -> long { return static_cast<long>(static_cast<Memory*>(src)->pos); };
+    callbacks.tell_func = [](void* src) -> long {
+        return static_cast<long>(static_cast<Memory*>(src)->pos);
+    };
     Reference ref;
     OggVorbis_File vf;
-    if (ov_open_callbacks(&memory, &vf, nullptr, 0, callbacks) < 0) return ref;
+    if (ov_open_callbacks(&memory, &vf, nullptr, 0, callbacks) < 0)
+        return ref;
     ref.rate = ov_info(&vf, -1)->rate;
     ref.channels = ov_info(&vf, -1)->channels;
-    if (fromSeconds > 0) ov_time_seek(&vf, fromSeconds);
+    if (fromSeconds > 0)
+        ov_time_seek(&vf, fromSeconds);
     char buffer[4096];
     int section = 0;
     long got;
     while ((got = ov_read(&vf, buffer, sizeof buffer, 0, 2, 1, &section)) != 0) {
-        if (got < 0) continue;
+        if (got < 0)
+            continue;
         ref.reads.push_back(got);
         ref.pcm.insert(ref.pcm.end(), buffer, buffer + got);
     }

@@ -17,12 +17,14 @@ Bytes Chunk(const std::string& id, const Bytes& body, uint32_t declared = UINT32
     const Bytes size = Le32(declared == UINT32_MAX ? uint32_t(body.size()) : declared);
     c.insert(c.end(), size.begin(), size.end());
     c.insert(c.end(), body.begin(), body.end());
-    if (body.size() % 2 == 1 && declared == UINT32_MAX) c.push_back(0);
+    if (body.size() % 2 == 1 && declared == UINT32_MAX)
+        c.push_back(0);
     return c;
 }
 Bytes Riff(const std::vector<Bytes>& chunks, int sizeAdjust = 0) {
     Bytes body = {'W', 'A', 'V', 'E'};
-    for (const Bytes& c : chunks) body.insert(body.end(), c.begin(), c.end());
+    for (const Bytes& c : chunks)
+        body.insert(body.end(), c.begin(), c.end());
     Bytes out = {'R', 'I', 'F', 'F'};
     const Bytes size = Le32(uint32_t(int(body.size()) + sizeAdjust));
     out.insert(out.end(), size.begin(), size.end());
@@ -43,7 +45,8 @@ TEST(Wave, FindsFormatAndSamplesWhereverTheyStand) {
          Riff({Chunk("LIST", {9, 9, 9}), Chunk("data", {1, 2, 3}), Chunk("fmt ", kFmt)}), 3},
         {"data runs past the end: cut there",
          Riff({Chunk("fmt ", kFmt), Chunk("data", {1, 2, 3, 4, 5, 6}, 1000)}), 6},
-        {"RIFF size larger than the image", Riff({Chunk("fmt ", kFmt), Chunk("data", {1, 2})}, 5000), 2},
+        {"RIFF size larger than the image",
+         Riff({Chunk("fmt ", kFmt), Chunk("data", {1, 2})}, 5000), 2},
     };
     for (const Row& row : rows) {
         WaveImage wave;
@@ -62,8 +65,10 @@ TEST(Wave, ChunksAreKeptInsideTheImageAndTheRiffSize) {
         Bytes image;
         WaveParse result;
     } rows[] = {
-        {"not RIFF", Bytes{'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, WaveParse::kNotWave},
-        {"not WAVE", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '}, WaveParse::kNotWave},
+        {"not RIFF", Bytes{'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'},
+         WaveParse::kNotWave},
+        {"not WAVE", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '},
+         WaveParse::kNotWave},
         {"shorter than the RIFF header", Bytes{'R', 'I', 'F', 'F', 4}, WaveParse::kNotWave},
         {"no fmt", Riff({Chunk("data", {1, 2})}), WaveParse::kNoFmt},
         {"no data", Riff({Chunk("fmt ", kFmt)}), WaveParse::kNoData},
@@ -95,7 +100,8 @@ TEST(Wave, ShortFormatRecordLeavesTheMissingFieldsZero) {
 TEST(Wave, ExtraBytesAreThoseAnnouncedAndHeld) {
     Bytes adpcm = kFmt;
     adpcm[0] = 2;
-    for (uint8_t b : {4, 0, 0xF4, 0x07}) adpcm.push_back(b);  // 4 announced, 2 held
+    for (uint8_t b : {4, 0, 0xF4, 0x07})
+        adpcm.push_back(b);  // 4 announced, 2 held
     WaveImage wave;
     const Bytes image = Riff({Chunk("data", {0}), Chunk("fmt ", adpcm)});
     ASSERT_EQ(ParseWave(image.data(), image.size(), &wave), WaveParse::kOk);
