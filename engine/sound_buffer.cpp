@@ -1,12 +1,12 @@
 #include "engine/sound_buffer.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "engine/error_log.h"
 #include "engine/sound_manager.h"
 #include "engine/wave.h"
+#include "platform/files.h"
 #include "velmora_engine/sound_texts.h"
 
 namespace {
@@ -168,22 +168,11 @@ int CSoundBuffer::CreateStreamSoundBuffer(platform::AudioDevice* device, const u
 int CSoundBuffer::CreateStaticSoundBufferFromFile(platform::AudioDevice* device,
                                                   const std::string& path) {
     CLockGuard guard(lock_);
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
+    std::vector<uint8_t> bytes;
+    if (!platform::ReadWholeFile(path, &bytes) || bytes.size() > UINT32_MAX)
         return 1;
-    std::string bytes;
-    char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.append(chunk, got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed || bytes.size() > UINT32_MAX)
+    if (CreateStaticSoundBuffer(device, bytes.data(), static_cast<uint32_t>(bytes.size())) != 0)
         return 1;
-    if (CreateStaticSoundBuffer(device, reinterpret_cast<const uint8_t*>(bytes.data()),
-                                static_cast<uint32_t>(bytes.size())) != 0) {
-        return 1;
-    }
     sourceFileName_ = path;
     return 0;
 }

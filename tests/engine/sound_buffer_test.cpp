@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
 #include "engine/error_log.h"
 #include "engine/qlm_window.h"
 #include "engine/sound_manager.h"
+#include "platform/files.h"
 #include "platform/headless/headless_backend.h"
 #include "tests/engine/sound_fixtures.h"
 #include "velmora_engine/sound_texts.h"
@@ -306,6 +310,18 @@ TEST_F(SoundBufferTest, StaticBuffersFromEveryKindOfFile) {
         EXPECT_EQ(CSoundManager::UnregisterBuffer(&buffer), 0)
             << row.what;  // statics are not registered
     }
+}
+
+TEST_F(SoundBufferTest, StaticBufferFromAFileKeepsItsName) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("velmora_sound_" + std::to_string(getpid()));
+    const Bytes wav = sound_fixtures::ToneWav(22050, 1, 16, 100);
+    ASSERT_TRUE(platform::WriteFileAtomic(path, wav.data(), wav.size()));
+    CSoundBuffer buffer;
+    ASSERT_EQ(buffer.CreateStaticSoundBufferFromFile(CSoundManager::GetDirectSound(), path), 0);
+    EXPECT_EQ(buffer.GetSourceFileName(), path.string());
+    std::filesystem::remove(path);
+    EXPECT_EQ(buffer.CreateStaticSoundBufferFromFile(CSoundManager::GetDirectSound(), path), 1);
 }
 
 TEST_F(SoundBufferTest, StaticBufferFailuresAreReportedByCode) {
