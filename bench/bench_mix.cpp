@@ -1,6 +1,6 @@
 // The software mixer at the game's heaviest: 19 buffers playing at once (the scene's two sets
 // of nine channels and a movie's sound), streams and statics of every rate and width, mixed
-// into one second of 44.1 kHz stereo in the sdl device's callback-sized pieces.
+// into one second of 44.1 kHz stereo in the sdl device's callback-sized blocks.
 // "real_time_fraction" is the share of one core's real time that mixing takes (goal: < 0.01).
 
 #include <benchmark/benchmark.h>

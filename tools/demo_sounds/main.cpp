@@ -1,6 +1,6 @@
 // velmora-demo-sounds OUTDIR
 // Writes the demo game's sounds, synthesised by our own code, into OUTDIR: WAVE at 16 and 8
-// bits, Ogg Vorbis at 44.1 kHz stereo and 22.05 kHz mono, an MP3, and a piece of music long
+// bits, Ogg Vorbis at 44.1 kHz stereo and 22.05 kHz mono, an MP3, and music long
 // enough to stream, with an introduction and a body that loops from 4000 ms.
 
 #include <cstdio>
