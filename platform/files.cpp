@@ -138,7 +138,9 @@ class ReplacementFile {
 }  // namespace
 
 std::optional<std::vector<std::string>> SplitGameName(std::string_view name) {
-    if (name.empty() || IsSeparator(name[0]))
+    // Looked for before the walk: behind a lead byte a NUL would pass for a trail byte, though
+    // it ends the name for every other reader of it.
+    if (name.empty() || IsSeparator(name[0]) || name.find('\0') != std::string_view::npos)
         return std::nullopt;
     std::vector<std::string> parts;
     std::string current;
@@ -153,7 +155,7 @@ std::optional<std::vector<std::string>> SplitGameName(std::string_view name) {
     for (size_t i = 0; i < name.size();) {
         const size_t n = CharLength(name, i);
         const char c = name[i];
-        if (n == 1 && (c == '\0' || c == ':'))
+        if (n == 1 && c == ':')
             return std::nullopt;
         if (n == 1 && IsSeparator(c)) {
             if (!finish())

@@ -62,6 +62,8 @@ TEST(SplitGameName, RefusesNamesThatCouldLeaveTheirFolder) {
         "save\\..\\..\\outside.txt",
         "save\\..",
         std::string("save\0.sav", 9),
+        // A NUL is never the second byte of a character, even behind a lead byte.
+        std::string("save\x81\0.sav", 10),
         ".",
         "\\",
         ".\\\\.",
