@@ -13,7 +13,8 @@ void MessageQueue::Post(const Message& message) {
         if (message.msg == WM_MOUSEMOVE || message.msg == WM_PAINT) {
             auto same = std::find_if(messages_.begin(), messages_.end(),
                                      [&](const Message& m) { return m.msg == message.msg; });
-            if (same != messages_.end()) messages_.erase(same);
+            if (same != messages_.end())
+                messages_.erase(same);
         }
         messages_.push_back(message);
     }

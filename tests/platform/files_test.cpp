@@ -74,7 +74,7 @@ TEST(SplitGameName, RefusesNamesThatCouldLeaveTheirFolder) {
 }
 
 class GamePathTest : public ::testing::Test {
-  protected:
+protected:
     TempFolder temp_;
     fs::path base_ = temp_.path() / "game";
 };
@@ -120,7 +120,7 @@ TEST_F(GamePathTest, WriteTargetsReuseAnExistingSpellingAndNeedTheFolder) {
 }
 
 class FileOpsTest : public ::testing::Test {
-  protected:
+protected:
     TempFolder temp_;
     fs::path file_ = temp_.path() / "save1.sav";
 

@@ -28,7 +28,7 @@ namespace {
 // The driver for these tests: VELMORA_TEST_SDL_DRIVER when given (the Xvfb run below sets it),
 // else x11 when there is a display, else SDL's dummy driver, which makes windows without one.
 class SdlWindowTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         const char* forced = ::getenv("VELMORA_TEST_SDL_DRIVER");
         const char* driver = forced ? forced : (::getenv("DISPLAY") ? "x11" : "dummy");
