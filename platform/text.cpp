@@ -132,7 +132,8 @@ size_t CopyBounded(char* dst, size_t capacity, std::string_view src) {
     if (capacity == 0)
         return 0;
     size_t n = CutAtCharBoundary(src, capacity - 1);
-    if (n > 0) std::memcpy(dst, src.data(), n);  // an empty view may hold no pointer at all
+    if (n > 0)
+        std::memcpy(dst, src.data(), n);  // an empty view may hold no pointer at all
     std::memset(dst + n, 0, capacity - n);
     return n;
 }
