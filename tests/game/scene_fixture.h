@@ -2,7 +2,11 @@
 // A scene without its task: the components the runner and the commands work on, scripts held in
 // memory, and a play control that records what the commands asked of the play.
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,11 +20,14 @@
 #include "game/scene_choices.h"
 #include "game/scene_context.h"
 #include "game/scene_extras.h"
+#include "game/scene_host.h"
+#include "game/scene_play.h"
 #include "game/scene_script.h"
 #include "game/scene_slots.h"
 #include "game/scene_sound.h"
 #include "game/scene_windows.h"
 #include "game/scene_zooms.h"
+#include "game/system_data.h"
 #include "game/variable_list.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/random.h"
@@ -182,6 +189,142 @@ public:
 
 private:
     platform::headless::HeadlessBackend& backend_;
+};
+
+// The surroundings of the scene in memory: what the rules asked of them is kept for the test.
+class RecordingHost : public SceneHost {
+public:
+    bool IsSceneRunning() const override { return running; }
+    bool IsBarButtonVisible() const override { return barVisible; }
+    void SetBarButtonVisible(bool visible) override { barVisible = visible; }
+    void SetBarSkip(int on) override { barSkip = on; }
+    void SetBarAuto(int on) override { barAuto = on; }
+    void SetBarTexts(std::string_view title, std::string_view date) override {
+        barTitle = title;
+        barDate = date;
+    }
+    void ReloadBarButtons() override { ++barReloads; }
+    void SetFrameRate(int framesPerSecond) override { frameRate = framesPerSecond; }
+    bool IsDialogShown() const override { return dialogShown; }
+    int DialogAnswer() const override { return dialogAnswer; }
+    void ResumeOverlays() override { ++overlayResumes; }
+    int ReturnToTitle() override {
+        ++titleReturns;
+        if (play)
+            play->EndPlay();
+        running = false;
+        return 0;
+    }
+    int OpenSaveScreen() override {
+        ++saveScreens;
+        return 0;
+    }
+    int SaveGame(std::string_view name) override {
+        saved.emplace_back(name);
+        return 1;
+    }
+    int LoadGame(std::string_view name) override {
+        loaded.emplace_back(name);
+        return 0;
+    }
+    void DeleteSave(std::string_view name) override { deleted.emplace_back(name); }
+    int RedrawWithCross() override {
+        ++redraws;
+        return 1;
+    }
+    bool IsMovieFinished() override { return movieFinished; }
+    void OnPlayEnded() override { ++playsEnded; }
+
+    CScenePlay* play = nullptr;
+    bool running = true;
+    bool barVisible = true;
+    int barSkip = 0;
+    int barAuto = 0;
+    std::string barTitle;
+    std::string barDate;
+    int barReloads = 0;
+    int frameRate = 30;
+    bool dialogShown = false;
+    int dialogAnswer = 0;
+    int overlayResumes = 0;
+    int titleReturns = 0;
+    int saveScreens = 0;
+    std::vector<std::string> saved;
+    std::vector<std::string> loaded;
+    std::vector<std::string> deleted;
+    int redraws = 0;
+    bool movieFinished = false;
+    int playsEnded = 0;
+};
+
+// A whole play without its task: the scene's rules over scripts and tables in memory and a
+// game folder of its own.
+class PlayFixture {
+public:
+    explicit PlayFixture(std::string variableTable = kVariables)
+        : backend_(platform::headless::InstallHeadless()),
+          base_(
+              std::filesystem::temp_directory_path() /
+              ("velmora_scene_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++))) {
+        std::filesystem::create_directories(base_);
+        data["variable.csv"] = std::move(variableTable);
+        variables.LoadFromText(data["variable.csv"]);
+        host.play = &play;
+        SceneServices services;
+        services.readScript = Reader(scripts);
+        services.readData = Reader(data);
+        services.log = [this](std::string_view message, std::string_view detail) {
+            log.emplace_back(std::string(message) + " [" + std::string(detail) + "]");
+        };
+        services.readFlags = &kidoku;
+        services.baseFolder = base_;
+        services.host = &host;
+        play.Attach(std::move(services));
+    }
+    ~PlayFixture() { std::filesystem::remove_all(base_); }
+
+    platform::headless::HeadlessBackend& Backend() { return backend_; }
+    const std::filesystem::path& Base() const { return base_; }
+
+    void AddScript(const std::string& name, std::string_view source) {
+        scripts[platform::FoldCase(name)] = GameText(source);
+    }
+    // The read flags over every script added so far, as the start-up builds them.
+    void BuildReadFlags() {
+        std::vector<std::string> names;
+        for (const auto& [file, text] : scripts)
+            names.push_back(file);
+        kidoku.Build(names, Reader(scripts));
+    }
+    // One frame of the scene task's update, then a frame's time.
+    void Frame() {
+        play.Update();
+        backend_.clock().Advance(33);
+    }
+    int Value(std::string_view name) const { return variables.GetValue(name); }
+
+    std::map<std::string, std::string> scripts;  // by lower-cased name
+    std::map<std::string, std::string> data;
+    std::vector<std::string> log;
+    CVariableList variables;
+    CKidoku kidoku;
+    RecordingHost host;
+    CScenePlay play{variables};
+
+private:
+    static game::ArchiveReader Reader(std::map<std::string, std::string>& files) {
+        return [&files](std::string_view name, std::vector<uint8_t>& bytes) {
+            const auto it = files.find(platform::FoldCase(name));
+            if (it == files.end())
+                return false;
+            bytes.assign(it->second.begin(), it->second.end());
+            return true;
+        };
+    }
+
+    static inline int counter_ = 0;
+    platform::headless::HeadlessBackend& backend_;
+    std::filesystem::path base_;
 };
 
 }  // namespace scene_test
