@@ -2,4 +2,6 @@
 
 #include "platform/backend.h"
 
-uint32_t GetTime() { return platform::Active().GetClock().NowMs(); }
+uint32_t GetTime() {
+    return platform::Active().GetClock().NowMs();
+}
