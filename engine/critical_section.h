@@ -5,23 +5,23 @@
 #include <string>
 
 class CCriticalSection {
-  public:
+public:
     virtual ~CCriticalSection() = default;
     void Lock() { mutex_.lock(); }
     void Unlock() { mutex_.unlock(); }
 
-  private:
+private:
     std::recursive_mutex mutex_;
 };
 
 // Holds a CCriticalSection for a scope.
 class CLockGuard {
-  public:
+public:
     explicit CLockGuard(CCriticalSection& lock) : lock_(lock) { lock_.Lock(); }
     ~CLockGuard() { lock_.Unlock(); }
     CLockGuard(const CLockGuard&) = delete;
     CLockGuard& operator=(const CLockGuard&) = delete;
 
-  private:
+private:
     CCriticalSection& lock_;
 };

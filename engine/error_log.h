@@ -7,7 +7,7 @@
 #include "engine/critical_section.h"
 
 class CErrorLog {
-  public:
+public:
     explicit CErrorLog(std::string fileName);
     virtual ~CErrorLog() = default;
 
@@ -24,7 +24,7 @@ class CErrorLog {
     static std::string FormatLine(const std::string& date, const std::string& time,
                                   const std::string& text);
 
-  private:
+private:
     CCriticalSection lock_;
     int mode_ = 0;
     std::string lastMessage_;

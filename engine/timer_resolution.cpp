@@ -2,6 +2,4 @@
 
 #include "platform/backend.h"
 
-uint32_t GetTime() {
-    return platform::Active().GetClock().NowMs();
-}
+uint32_t GetTime() { return platform::Active().GetClock().NowMs(); }
