@@ -11,7 +11,7 @@
 class CArchiveFile;
 
 class CAlphaPlane {
-  public:
+public:
     CAlphaPlane() = default;
     virtual ~CAlphaPlane() = default;
     CAlphaPlane(const CAlphaPlane&) = delete;
@@ -56,7 +56,7 @@ class CAlphaPlane {
     // Writes the plane as a grey 24-bit BMP (each byte v becomes the pixel v, v, v).
     int SaveBmp(const std::string& path) const;
 
-  private:
+private:
     // Calls fn(destinationRow, sourceRow, width) for each visible row of a clipped blit.
     template <typename RowFn>
     int ForEachBlitRow(int dx, int dy, int w, int h, const CAlphaPlane& source, int sx, int sy,

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
+#include <optional>
 
 #include "engine/bmp_codec.h"
 #include "engine/direct_draw_surface.h"
 #include "engine/png_codec.h"
+#include "platform/cpu.h"
+#include "platform/files.h"
 
 uint8_t BlendMul[256][256];
 uint8_t BlendComp[256][256];
@@ -15,8 +18,9 @@ int g_bMMX = 0;
 
 namespace {
 
-bool ProcessorHasMmx() {
-    return __builtin_cpu_supports("mmx");
+// The folder pictures without an archive are read from: the application's start-up folder.
+std::filesystem::path StartupFolder() {
+    return platform::CurrentDirectory();
 }
 
 }  // namespace
@@ -161,7 +165,7 @@ void StretchBits(const DeviceContext& dst, int dx, int dy, int dw, int dh, const
 }
 
 CDIB::CDIB() {
-    g_bMMX = ProcessorHasMmx() ? 1 : 0;
+    g_bMMX = platform::HasMmx() ? 1 : 0;
 }
 
 CDIB::~CDIB() {
@@ -299,10 +303,7 @@ int CDIB::WriteBMP(const std::string& path) const {
         return 1;
     const std::vector<uint8_t> file =
         EncodeBmp(BmpVariant::k24, m_width, m_height, m_bits, static_cast<size_t>(m_stride));
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data()),
-              static_cast<std::streamsize>(file.size()));
-    return out.good() ? 0 : 1;
+    return platform::WriteFileAtomic(path, file.data(), file.size()) ? 0 : 1;
 }
 
 int CDIB::StretchBltFrom(int dx, int dy, int dw, int dh, CDIB& source, int sx, int sy, int sw,
@@ -353,5 +354,12 @@ int CDIB::Read(const std::string& name, CArchiveFile* archive) {
     if (archive) {
         return 1;
     }
+    // From the start-up folder. The name comes from game data: it is resolved inside the
+    // folder (never above it, never by changing the current folder).
+    const std::optional<std::vector<std::string>> parts = platform::SplitGameName(name);
+    const std::optional<std::filesystem::path> path =
+        parts ? platform::ResolveGamePath(StartupFolder(), name) : std::nullopt;
+    if (!path || !platform::ReadWholeFile(*path, &data)) return 1;
+    m_fileName = parts->back();
     return Decode(data.data(), data.size(), isBmp);
 }

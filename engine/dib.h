@@ -85,7 +85,7 @@ extern int g_bMMX;
 void BilinearSample(uint8_t* out, int fx, int fy, uint8_t a, uint8_t b, uint8_t c, uint8_t d);
 
 class CDIB {
-  public:
+public:
     // Decode results beside 0 (done).
     static constexpr int kNoSection = 1;     // the picture's memory cannot be had
     static constexpr int kBadBmpHeader = 2;  // header or sizes disagree with the data
@@ -141,7 +141,7 @@ class CDIB {
     // Fills BlendMul and BlendComp; the application does it once at start-up.
     static void BuildBlendTables();
 
-  protected:
+protected:
     // Makes the pixel memory (height + 2 rows, zeroed), the device context and the row table.
     bool MakeSection(int width, int height);
     void SetFileName(std::string name) { m_fileName = std::move(name); }
@@ -159,7 +159,7 @@ class CDIB {
     int m_imageSize = 0;
     int m_created = 0;
 
-  private:
+private:
     int DecodeBmp(const uint8_t* data, size_t size);
     int DecodePng(const uint8_t* data, size_t size);
 };

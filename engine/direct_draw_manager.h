@@ -15,7 +15,7 @@ class CArchiveFile;
 class CDirectDrawSurface;
 
 class CDirectDrawManager {
-  public:
+public:
     CDirectDrawManager() = default;
     virtual ~CDirectDrawManager() = default;
 
@@ -55,7 +55,7 @@ class CDirectDrawManager {
     // mode change); pictures are read again from the start-up folder.
     void CheckSurfaceLost();
 
-  private:
+private:
     int gdiOnly_ = 0;
     CArchiveFile* reloadArchive_ = nullptr;
     int pixelFormatCode_ = 0;

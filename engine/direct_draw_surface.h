@@ -73,7 +73,7 @@ struct DirtyRect {
 };
 
 class CDirectDrawSurface : public CDIB {
-  public:
+public:
     CDirectDrawSurface();
     ~CDirectDrawSurface() override;
 
@@ -144,7 +144,7 @@ class CDirectDrawSurface : public CDIB {
     // Writes the surface as a 24-bit BMP. 1 no temporary picture, 2 no pixels, 3 not written.
     int SaveBmp(const std::string& path);
 
-  private:
+private:
     int CopyPixelsFrom(CDIB& picture);
     void TakeDisplaySurface(std::unique_ptr<DisplaySurface> surface, uint32_t caps);
 

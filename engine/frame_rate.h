@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class CFrameRate {
-  public:
+public:
     CFrameRate();
     virtual ~CFrameRate() = default;
 
@@ -17,7 +17,7 @@ class CFrameRate {
     unsigned GetFps() const { return fps_; }
     void Wait();
 
-  private:
+private:
     unsigned fps_ = 0;
     uint32_t baseTime_ = 0;  // start of the current frame slot on the engine clock
     // Thousandths of a millisecond times fps carried from frame to frame: frames last

@@ -22,7 +22,7 @@ inline constexpr PixelLayout kLayoutRgb565{16, 0xF800, 0x07E0, 0x001F};
 inline constexpr PixelLayout kLayoutXrgb1555{16, 0x7C00, 0x03E0, 0x001F};
 
 class Presenter {
-  public:
+public:
     virtual ~Presenter() = default;
 
     // The format of the screen's pixels; it does not change while the program runs.

@@ -25,7 +25,7 @@ struct Frame {
 };
 
 class HeadlessPresenter : public Presenter {
-  public:
+public:
     HeadlessPresenter();
 
     PixelLayout GetPixelLayout() const override { return layout_; }
@@ -58,7 +58,7 @@ class HeadlessPresenter : public Presenter {
     size_t ShowCount() const { return showCount_; }
     size_t BlitCount() const { return blitCount_; }
 
-  private:
+private:
     PixelLayout layout_ = kLayoutXrgb8888;
     Frame screen_;
     std::deque<Frame> frames_;

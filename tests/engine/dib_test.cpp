@@ -14,6 +14,7 @@
 
 #include "engine/bmp_codec.h"
 #include "engine/png_codec.h"
+#include "platform/cpu.h"
 
 namespace {
 
@@ -461,10 +462,16 @@ TEST(Dib, StretchBltFromScalesAndRefusesEmptySizes) {
     EXPECT_EQ(dst.StretchBltFrom(0, 0, 4, 4, src, 0, 0, 2, -1), 1);
 }
 
-TEST(Dib, ConstructionSetsTheMmxFlagFromTheProcessor) {
-    g_bMMX = -1;
+TEST(Dib, EveryConstructionSetsTheMmxFlagAgain) {
+    for (bool forced : {false, true}) {
+        platform::OverrideMmx(forced);
+        CDIB dib;
+        EXPECT_EQ(g_bMMX, forced ? 1 : 0);
+        EXPECT_EQ(dib.IsMMX(), g_bMMX);
+    }
+    platform::OverrideMmx(std::nullopt);
     CDIB dib;
-    EXPECT_EQ(dib.IsMMX(), __builtin_cpu_supports("mmx") ? 1 : 0);
+    EXPECT_EQ(g_bMMX, platform::HasMmx() ? 1 : 0);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST(DirectDrawManager, ClassifiesTheScreenFormat) {
 }
 
 class ManagerTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override { backend_ = &platform::headless::InstallHeadless(); }
     void TearDown() override { manager_.ClearSurfaces(); }
 
@@ -87,7 +87,7 @@ TEST_F(ManagerTest, TheListHoldsEachSurfaceOnce) {
 
 // The display with a primary and one blank work surface holding a mark.
 class RebuildTest : public ManagerTest {
-  protected:
+protected:
     void SetUp() override {
         ManagerTest::SetUp();
         ASSERT_EQ(manager_.Init(0, 0), 0);

@@ -36,7 +36,7 @@ pixel::Rgb PixelAt(CDirectDrawSurface& s, int x, int y) {
 
 // The display with a headless screen of the case's format and its primary surface.
 class SurfaceTest : public testing::TestWithParam<FormatCase> {
-  protected:
+protected:
     void SetUp() override {
         backend_ = &platform::headless::InstallHeadless();
         backend_->presenter().SetPixelLayout(GetParam().layout);

@@ -9,7 +9,7 @@
 namespace {
 
 class FrameRateTest : public testing::Test {
-  protected:
+protected:
     // Runs a frame that works for `workMs` and then waits; answers how long the wait slept.
     uint32_t Frame(uint32_t workMs) {
         clock_.Advance(workMs);
