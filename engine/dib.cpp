@@ -359,7 +359,8 @@ int CDIB::Read(const std::string& name, CArchiveFile* archive) {
     const std::optional<std::vector<std::string>> parts = platform::SplitGameName(name);
     const std::optional<std::filesystem::path> path =
         parts ? platform::ResolveGamePath(StartupFolder(), name) : std::nullopt;
-    if (!path || !platform::ReadWholeFile(*path, &data)) return 1;
+    if (!path || !platform::ReadWholeFile(*path, &data))
+        return 1;
     m_fileName = parts->back();
     return Decode(data.data(), data.size(), isBmp);
 }

@@ -9,7 +9,8 @@
 namespace platform::sdl {
 
 ViewRect LetterboxRect(int outW, int outH, int logicalW, int logicalH) {
-    if (outW <= 0 || outH <= 0 || logicalW <= 0 || logicalH <= 0) return ViewRect{};
+    if (outW <= 0 || outH <= 0 || logicalW <= 0 || logicalH <= 0)
+        return ViewRect{};
     // Compared as cross products so that an output of exactly the logical shape fills it.
     ViewRect r;
     if (static_cast<int64_t>(outW) * logicalH <= static_cast<int64_t>(outH) * logicalW) {
@@ -25,22 +26,28 @@ ViewRect LetterboxRect(int outW, int outH, int logicalW, int logicalH) {
 }
 
 void WindowToLogical(const ViewRect& view, int logicalW, int logicalH, int& x, int& y) {
-    if (view.w <= 0 || view.h <= 0) return;
+    if (view.w <= 0 || view.h <= 0)
+        return;
     // Floor division: a position left of the picture stays negative.
     auto map = [](int v, int origin, int viewSize, int logical) {
         const int64_t scaled = static_cast<int64_t>(v - origin) * logical;
-        return static_cast<int>(scaled >= 0 ? scaled / viewSize : (scaled - viewSize + 1) / viewSize);
+        return static_cast<int>(scaled >= 0 ? scaled / viewSize
+                                            : (scaled - viewSize + 1) / viewSize);
     };
     x = map(x, view.x, view.w, logicalW);
     y = map(y, view.y, view.h, logicalH);
 }
 
 uint32_t SdlFormatFor(const PixelLayout& layout) {
-    if (layout == kLayoutXrgb8888) return SDL_PIXELFORMAT_XRGB8888;
+    if (layout == kLayoutXrgb8888)
+        return SDL_PIXELFORMAT_XRGB8888;
     // Three bytes blue, green, red in memory.
-    if (layout == kLayoutRgb24) return SDL_PIXELFORMAT_BGR24;
-    if (layout == kLayoutRgb565) return SDL_PIXELFORMAT_RGB565;
-    if (layout == kLayoutXrgb1555) return SDL_PIXELFORMAT_XRGB1555;
+    if (layout == kLayoutRgb24)
+        return SDL_PIXELFORMAT_BGR24;
+    if (layout == kLayoutRgb565)
+        return SDL_PIXELFORMAT_RGB565;
+    if (layout == kLayoutXrgb1555)
+        return SDL_PIXELFORMAT_XRGB1555;
     return SDL_PIXELFORMAT_UNKNOWN;
 }
 
@@ -76,10 +83,12 @@ SdlPresenter::~SdlPresenter() {
 }
 
 void SdlPresenter::ReleaseRenderer() {
-    if (renderer_ == nullptr) return;
+    if (renderer_ == nullptr)
+        return;
     // A renderer whose window is already gone cannot be destroyed safely; it is left to SDL.
     if (SDL_GetWindowFromID(rendererWindowId_) != nullptr) {
-        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+        if (texture_ != nullptr)
+            SDL_DestroyTexture(texture_);
         SDL_DestroyRenderer(renderer_);
     }
     texture_ = nullptr;
@@ -89,9 +98,11 @@ void SdlPresenter::ReleaseRenderer() {
 
 bool SdlPresenter::EnsureRenderer() {
     SDL_Window* window = window_.sdl_window();
-    if (renderer_ != nullptr && SDL_GetWindowFromID(rendererWindowId_) == window) return true;
+    if (renderer_ != nullptr && SDL_GetWindowFromID(rendererWindowId_) == window)
+        return true;
     ReleaseRenderer();
-    if (window == nullptr) return false;
+    if (window == nullptr)
+        return false;
     // The engine paces its own frames, and skip mode must run as fast as it can.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     renderer_ = SDL_CreateRenderer(window, -1, 0);
@@ -100,17 +111,18 @@ bool SdlPresenter::EnsureRenderer() {
         return false;
     }
     rendererWindowId_ = SDL_GetWindowID(window);
-    if (fullScreen_) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    window_.SetCoordinateMapper([this](int& x, int& y) {
-        WindowToLogical(WindowView(), screenW_, screenH_, x, y);
-    });
+    if (fullScreen_)
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    window_.SetCoordinateMapper(
+        [this](int& x, int& y) { WindowToLogical(WindowView(), screenW_, screenH_, x, y); });
     return true;
 }
 
 bool SdlPresenter::EnsureTexture() {
-    if (texture_ != nullptr) return true;
-    texture_ = SDL_CreateTexture(renderer_, sdlFormat_, SDL_TEXTUREACCESS_STREAMING, screenW_,
-                                 screenH_);
+    if (texture_ != nullptr)
+        return true;
+    texture_ =
+        SDL_CreateTexture(renderer_, sdlFormat_, SDL_TEXTUREACCESS_STREAMING, screenW_, screenH_);
     if (texture_ == nullptr) {
         std::fprintf(stderr, "platform: cannot create the screen texture: %s\n", SDL_GetError());
         return false;
@@ -125,7 +137,8 @@ bool SdlPresenter::EnsureTexture() {
 
 ViewRect SdlPresenter::WindowView() const {
     int w = 0, h = 0;
-    if (SDL_Window* window = window_.sdl_window()) SDL_GetWindowSize(window, &w, &h);
+    if (SDL_Window* window = window_.sdl_window())
+        SDL_GetWindowSize(window, &w, &h);
     return LetterboxRect(w, h, screenW_, screenH_);
 }
 
@@ -151,7 +164,8 @@ void SdlPresenter::GetScreenSize(int* width, int* height) const {
 bool SdlPresenter::Blit(int x, int y, int width, int height, const uint8_t* pixels, int pitch) {
     const int left = std::max(x, 0), top = std::max(y, 0);
     const int right = std::min(x + width, screenW_), bottom = std::min(y + height, screenH_);
-    if (right <= left || bottom <= top) return true;
+    if (right <= left || bottom <= top)
+        return true;
     for (int row = top; row < bottom; ++row) {
         const uint8_t* src = pixels + static_cast<ptrdiff_t>(row - y) * pitch +
                              static_cast<ptrdiff_t>(left - x) * bytesPerPixel_;
@@ -171,7 +185,8 @@ bool SdlPresenter::Blit(int x, int y, int width, int height, const uint8_t* pixe
 }
 
 void SdlPresenter::Show() {
-    if (!EnsureRenderer() || !EnsureTexture()) return;
+    if (!EnsureRenderer() || !EnsureTexture())
+        return;
     if (dirtyRight_ > dirtyLeft_ && dirtyBottom_ > dirtyTop_) {
         const SDL_Rect rect{dirtyLeft_, dirtyTop_, dirtyRight_ - dirtyLeft_,
                             dirtyBottom_ - dirtyTop_};
@@ -212,7 +227,8 @@ void SdlPresenter::GetDesktopSize(int* width, int* height) const {
 
 std::vector<uint32_t> SdlPresenter::ReadOutput(int* width, int* height) {
     *width = *height = 0;
-    if (renderer_ == nullptr) return {};
+    if (renderer_ == nullptr)
+        return {};
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     std::vector<uint32_t> out(static_cast<size_t>(w) * h);
@@ -220,7 +236,8 @@ std::vector<uint32_t> SdlPresenter::ReadOutput(int* width, int* height) {
         0) {
         return {};
     }
-    for (uint32_t& p : out) p &= 0xFFFFFF;
+    for (uint32_t& p : out)
+        p &= 0xFFFFFF;
     *width = w;
     *height = h;
     return out;

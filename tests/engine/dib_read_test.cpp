@@ -17,22 +17,27 @@ namespace {
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 // A 3 x 2 picture with blue = 10 * (index + 1).
 std::vector<uint8_t> Bgr() {
     std::vector<uint8_t> bgr(18, 0);
-    for (int i = 0; i < 6; ++i) bgr[i * 3] = static_cast<uint8_t>(10 * (i + 1));
+    for (int i = 0; i < 6; ++i)
+        bgr[i * 3] = static_cast<uint8_t>(10 * (i + 1));
     return bgr;
 }
 
-std::vector<uint8_t> Bmp() { return EncodeBmp(BmpVariant::k24, 3, 2, Bgr().data(), 9); }
+std::vector<uint8_t> Bmp() {
+    return EncodeBmp(BmpVariant::k24, 3, 2, Bgr().data(), 9);
+}
 
 std::vector<uint8_t> Png() {
     const auto bgr = Bgr();
     std::vector<uint8_t> rgb(18);
-    for (int i = 0; i < 6; ++i) rgb[i * 3 + 2] = bgr[i * 3];
+    for (int i = 0; i < 6; ++i)
+        rgb[i * 3 + 2] = bgr[i * 3];
     PngSource src;
     src.width = 3, src.height = 2, src.colorType = 2;
     src.rows = rgb.data(), src.rowBytes = 9;
@@ -65,12 +70,12 @@ TEST_F(ReadFromFolder, NamesPickTheDecoderAndStoreTheirFilePart) {
         const char* fileName;
     } cases[] = {
         {"pic.bmp", 0, "pic.bmp"},
-        {"PIC.BMP", 0, "PIC.BMP"},                     // any case finds the file
-        {"sub\\shot.png", 0, "shot.png"},              // upper-case ".PNG" on disk
+        {"PIC.BMP", 0, "PIC.BMP"},         // any case finds the file
+        {"sub\\shot.png", 0, "shot.png"},  // upper-case ".PNG" on disk
         {"sub/SHOT.PNG", 0, "SHOT.PNG"},
         {"png_in.bmp", CDIB::kBadBmpDepth, "png_in.bmp"},  // read as a BMP
         {"missing.bmp", 1, "none"},
-        {"..\\outside.bmp", 1, "none"},                // stays inside the folder
+        {"..\\outside.bmp", 1, "none"},  // stays inside the folder
         {"/etc/passwd", 1, "none"},
         {"C:\\pic.bmp", 1, "none"},
     };

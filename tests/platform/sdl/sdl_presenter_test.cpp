@@ -19,8 +19,8 @@ TEST(SdlPresenterGeometry, LetterboxKeepsTheShapeAndCentres) {
     } cases[] = {
         {1024, 768, 1024, 768, {0, 0, 1024, 768}},
         {2048, 1536, 1024, 768, {0, 0, 2048, 1536}},
-        {1280, 768, 1024, 768, {128, 0, 1024, 768}},   // bars left and right
-        {800, 800, 1024, 768, {0, 100, 800, 600}},     // bars above and below
+        {1280, 768, 1024, 768, {128, 0, 1024, 768}},  // bars left and right
+        {800, 800, 1024, 768, {0, 100, 800, 600}},    // bars above and below
         {1920, 1080, 1024, 768, {240, 0, 1440, 1080}},
         {1920, 1080, 1280, 768, {60, 0, 1800, 1080}},  // the wide layout full screen
         {0, 768, 1024, 768, {0, 0, 0, 0}},
@@ -36,10 +36,8 @@ TEST(SdlPresenterGeometry, WindowPositionsMapBackToTheLogicalScreen) {
     struct Case {
         int x, y, logicalX, logicalY;
     } cases[] = {
-        {240, 0, 0, 0},
-        {1679, 1079, 1023, 767},
-        {960, 540, 512, 384},
-        {239, 0, -1, 0},  // in the left bar: just outside the picture
+        {240, 0, 0, 0},       {1679, 1079, 1023, 767},
+        {960, 540, 512, 384}, {239, 0, -1, 0},  // in the left bar: just outside the picture
         {0, 0, -171, 0},
     };
     for (const Case& c : cases) {
@@ -72,7 +70,8 @@ TEST(SdlPresenterGeometry, LayoutsForTheAskedDepth) {
 bool Near(uint32_t got, uint32_t want) {
     for (int shift : {0, 8, 16}) {
         const int a = got >> shift & 0xFF, b = want >> shift & 0xFF;
-        if (a - b > 8 || b - a > 8) return false;
+        if (a - b > 8 || b - a > 8)
+            return false;
     }
     return true;
 }
@@ -91,7 +90,8 @@ protected:
     }
     void TearDown() override {
         presenter_.reset();
-        if (window_) window_->Destroy();
+        if (window_)
+            window_->Destroy();
     }
 
     // One pixel in the layout's bytes.
@@ -120,7 +120,8 @@ TEST_P(SdlPresenterRender, ShowsTheScreenLetterboxedInTheWindow) {
     presenter_->SetScreenSize(32, 24);
     const std::vector<uint8_t> red = PixelOf(0xFF, 0, 0);
     std::vector<uint8_t> block;
-    for (int i = 0; i < 16; ++i) block.insert(block.end(), red.begin(), red.end());
+    for (int i = 0; i < 16; ++i)
+        block.insert(block.end(), red.begin(), red.end());
     ASSERT_TRUE(presenter_->Blit(8, 4, 4, 4, block.data(), 4 * static_cast<int>(red.size())));
     presenter_->Show();
     int w = 0, h = 0;
