@@ -30,7 +30,8 @@ pid=$!
 title="ヴェルモラ　～Glimvale～"
 win=""
 for _ in $(seq 1 100); do
-    win=$(xdotool search --name "$title" 2>/dev/null | head -n 1 || true)
+    # The legacy WM_NAME holds raw bytes, so search by the ASCII part and check the UTF-8 name.
+    win=$(xdotool search --name "Glimvale" 2>/dev/null | head -n 1 || true)
     [ -n "$win" ] && break
     if ! kill -0 "$pid" 2>/dev/null; then
         echo "program ended before showing its window"; cat "$work/out.log"; exit 1
@@ -41,6 +42,12 @@ if [ -z "$win" ]; then
     echo "no window titled $title"; cat "$work/out.log"; kill "$pid"; exit 1
 fi
 sleep 1
+name=$(xprop -id "$win" _NET_WM_NAME)
+echo "$name"
+case "$name" in
+    *"\"$title\""*) ;;
+    *) echo "window title is not $title"; kill "$pid"; exit 1 ;;
+esac
 geometry=$(xdotool getwindowgeometry "$win")
 echo "$geometry"
 echo "$geometry" | grep -q "Geometry: 1024x768" || { echo "client area is not 1024x768"; kill "$pid"; exit 1; }
@@ -53,4 +60,7 @@ kill "$pid"
 wait "$pid" 2>/dev/null || true
 echo "window ok"
 INNER
-xvfb-run -a -s "-screen 0 1600x1000x24" bash "$work/inner.sh" "$program" "$work"
+# -noreset: Xvfb would otherwise restart when its last client leaves, racing our connection.
+printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="suppressions=$work/lsan.supp"
+xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" bash "$work/inner.sh" "$program" "$work"

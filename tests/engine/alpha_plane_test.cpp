@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/dib.h"
+#include "tests/platform/temp_folder.h"
 
 namespace {
 
@@ -121,11 +122,11 @@ TEST(AlphaPlane, SaveBmpWritesGreyRowsOfAnOddWidth) {
     CAlphaPlane plane;
     ASSERT_EQ(plane.Create(3, 2), 0);
     FillPlane(plane, {1, 2, 3, 4, 5, 6});
-    const auto path = std::filesystem::temp_directory_path() / "velmora_alpha_save.bmp";
+    platform::testing::TempFolder folder;
+    const auto path = folder.path() / "velmora_alpha_save.bmp";
     ASSERT_EQ(plane.SaveBmp(path.string()), 0);
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
-    std::filesystem::remove(path);
     CDIB dib;
     ASSERT_EQ(dib.Decode(file.data(), file.size(), 1), 0);
     for (int y = 0; y < 2; ++y) {

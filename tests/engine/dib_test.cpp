@@ -15,6 +15,7 @@
 #include "engine/bmp_codec.h"
 #include "engine/png_codec.h"
 #include "platform/cpu.h"
+#include "tests/platform/temp_folder.h"
 
 namespace {
 
@@ -349,11 +350,11 @@ TEST(Dib, WriteBmpSizesFollowTheRowStrideAndReadBack) {
     const auto bgr = TestPixels(w, h);
     for (int y = 0; y < h; ++y)
         std::memcpy(dib.GetRow(y), &bgr[y * w * 3], w * 3);
-    const auto path = std::filesystem::temp_directory_path() / "velmora_dib_write.bmp";
+    platform::testing::TempFolder folder;
+    const auto path = folder.path() / "velmora_dib_write.bmp";
     ASSERT_EQ(dib.WriteBMP(path.string()), 0);
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
-    std::filesystem::remove(path);
     ASSERT_EQ(file.size(), 54u + 16 * 3);
     auto u32 = [&](size_t at) {
         return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | file[at + 3] << 24;

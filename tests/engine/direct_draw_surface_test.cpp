@@ -9,6 +9,7 @@
 #include "engine/direct_draw_manager.h"
 #include "engine/error_log.h"
 #include "platform/headless/headless_backend.h"
+#include "tests/platform/temp_folder.h"
 
 namespace {
 
@@ -152,11 +153,11 @@ TEST_P(SurfaceTest, PicturesGoInAndOutThroughTheDeviceContexts) {
     EXPECT_EQ(back.GetPixel(2, 1)[1], 0xF8);
     EXPECT_EQ(other.CopyFromSurface(s), 1);
 
-    const auto path = std::filesystem::temp_directory_path() / "velmora_surface_save.bmp";
+    platform::testing::TempFolder folder;
+    const auto path = folder.path() / "velmora_surface_save.bmp";
     ASSERT_EQ(s.SaveBmp(path.string()), 0);
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
-    std::filesystem::remove(path);
     CDIB saved;
     ASSERT_EQ(saved.Decode(file.data(), file.size(), 1), 0);
     EXPECT_EQ(saved.GetPixel(2, 1)[1], 0xF8);
