@@ -6,11 +6,19 @@
 #include <filesystem>
 #include <optional>
 
+#include "engine/archive_file.h"
 #include "engine/bmp_codec.h"
 #include "engine/direct_draw_surface.h"
+#include "engine/draw.h"
+#include "engine/error_log.h"
 #include "engine/png_codec.h"
+#include "engine/qlm_app.h"
+#include "platform/backend.h"
 #include "platform/cpu.h"
 #include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/text.h"
+#include "velmora_engine/draw_texts.h"
 
 uint8_t BlendMul[256][256];
 uint8_t BlendComp[256][256];
@@ -20,7 +28,8 @@ namespace {
 
 // The folder pictures without an archive are read from: the application's start-up folder.
 std::filesystem::path StartupFolder() {
-    return platform::CurrentDirectory();
+    const std::string& base = CQLMApp::GetBaseDir();
+    return base.empty() ? platform::CurrentDirectory() : std::filesystem::path(base);
 }
 
 }  // namespace
@@ -165,6 +174,7 @@ void StretchBits(const DeviceContext& dst, int dx, int dy, int dw, int dh, const
 }
 
 CDIB::CDIB() {
+    SetReceiverName("CDIB");
     g_bMMX = platform::HasMmx() ? 1 : 0;
 }
 
@@ -215,6 +225,14 @@ void CDIB::Destroy() {
     m_stride = m_width = m_height = m_imageSize = 0;
     m_created = 0;
     m_fileName.clear();
+}
+
+int CDIB::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    if (msg == platform::WM_PAINT && m_created) {
+        ShowOnScreen(m_hdc, 0, 0, m_width, m_height, 0, 0);
+        platform::Active().GetPresenter().Show();
+    }
+    return 0;
 }
 
 int CDIB::Decode(const uint8_t* data, size_t size, int isBmp) {
@@ -352,7 +370,17 @@ int CDIB::Read(const std::string& name, CArchiveFile* archive) {
     const int isBmp = IsPngName(name) ? 0 : 1;
     std::vector<uint8_t> data;
     if (archive) {
-        return 1;
+        uint32_t size = 0;
+        if (archive->GetSize(name, size) != 1)
+            return 1;
+        m_fileName = name.substr(0, platform::CutAtCharBoundary(name, 255));
+        data.resize(size);
+        if (archive->Read(name, data) != 1)
+            return 1;
+        const int result = Decode(data.data(), data.size(), isBmp);
+        if (result == kBadBmpDepth)
+            g_ErrorLog().Print(draw_texts::kInvalidPictureFormat, name.c_str());
+        return result;
     }
     // From the start-up folder. The name comes from game data: it is resolved inside the
     // folder (never above it, never by changing the current folder).

@@ -14,6 +14,7 @@
 
 #include "engine/alpha_plane.h"
 #include "engine/pixel_format.h"
+#include "engine/wnd_receiver.h"
 
 class CArchiveFile;
 class CDirectDrawSurface;
@@ -84,7 +85,7 @@ extern int g_bMMX;
 // d (bottom right) at fractions fx, fy in 0..255.
 void BilinearSample(uint8_t* out, int fx, int fy, uint8_t a, uint8_t b, uint8_t c, uint8_t d);
 
-class CDIB {
+class CDIB : public CWndReceiver {
 public:
     // Decode results beside 0 (done).
     static constexpr int kNoSection = 1;     // the picture's memory cannot be had
@@ -98,7 +99,7 @@ public:
     static constexpr int kPngRowSize = 9;  // rows would not be 4 bytes a pixel
 
     CDIB();
-    virtual ~CDIB();
+    ~CDIB() override;
     CDIB(const CDIB&) = delete;
     CDIB& operator=(const CDIB&) = delete;
 
@@ -112,6 +113,8 @@ public:
     // Builds the picture from a whole BMP (isBmp 1) or PNG (isBmp 0) file in memory.
     virtual int Decode(const uint8_t* data, size_t size, int isBmp);
     virtual void Destroy();
+    // On WM_PAINT shows the picture at the screen's top-left corner; answers 0 to everything.
+    int WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
 
     // Writes the picture as a 24-bit BMP file; 1 when the file cannot be written.
     int WriteBMP(const std::string& path) const;

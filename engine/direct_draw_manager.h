@@ -9,15 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/wnd_receiver.h"
 #include "platform/presenter.h"
 
 class CArchiveFile;
 class CDirectDrawSurface;
 
-class CDirectDrawManager {
+class CDirectDrawManager : public CWndReceiver {
 public:
-    CDirectDrawManager() = default;
-    virtual ~CDirectDrawManager() = default;
+    CDirectDrawManager() { SetReceiverName("CDirectDrawManager"); }
+    // Handles no message.
+    int WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) override {
+        return 0;
+    }
 
     // 0, or 1 in GDI-only mode (no display object, code 0).
     int Init(int fullScreen, int gdiOnly);

@@ -5,6 +5,8 @@
 
 #include "engine/direct_draw_manager.h"
 #include "engine/error_log.h"
+#include "engine/qlm_app.h"
+#include "platform/messages.h"
 #include "platform/presenter.h"
 
 const char* DisplayErrorName(int code) {
@@ -66,7 +68,22 @@ std::unique_ptr<DisplaySurface> MakeDisplaySurface(platform::Presenter* display,
     return surface;
 }
 
-CDirectDrawSurface::CDirectDrawSurface() = default;
+CDirectDrawSurface::CDirectDrawSurface() {
+    SetReceiverName("CDirectDrawSurface");
+}
+
+int CDirectDrawSurface::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam,
+                                intptr_t lParam) {
+    if (msg != platform::WM_PAINT || !g_pApp)
+        return 0;
+    if (m_pixelFormat != pixel::kCodeNone) {
+        if (!m_isScreen)
+            return 0;
+        m_dirty = DirtyRect{0, 0, GetWidth(), GetHeight()};
+    }
+    g_pApp->GetDraw().Flip();
+    return 0;
+}
 
 CDirectDrawSurface::~CDirectDrawSurface() {
     ReleaseSurface();

@@ -77,6 +77,9 @@ public:
     CDirectDrawSurface();
     ~CDirectDrawSurface() override;
 
+    // On WM_PAINT the screen surface presents itself whole; answers 0 to everything.
+    int WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+
     // Makes the surface: code 0 the CDIB alone (its result), else display-format pixels and a
     // zero alpha plane. 1 when a surface is already present, a display error when none can be
     // made.

@@ -8,9 +8,9 @@ namespace {
 constexpr uint32_t kRestartAfterMs = 250;
 }  // namespace
 
-CFrameRate::CFrameRate() {
-    Reset();
-}
+// Reads no clock: the display is built with the application, which may come before the
+// platform; Init sets the rate (and the schedule's start) once the platform is up.
+CFrameRate::CFrameRate() : fps_(60) {}
 
 void CFrameRate::Reset() {
     fps_ = 60;

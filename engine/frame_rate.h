@@ -7,6 +7,7 @@
 
 class CFrameRate {
 public:
+    // 60 frames a second, the schedule not started.
     CFrameRate();
     virtual ~CFrameRate() = default;
 

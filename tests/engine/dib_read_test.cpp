@@ -4,13 +4,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/archive_file.h"
 #include "engine/bmp_codec.h"
 #include "engine/dib.h"
 #include "engine/direct_draw_manager.h"
 #include "engine/direct_draw_surface.h"
+#include "engine/error_log.h"
 #include "engine/png_codec.h"
 #include "platform/headless/headless_backend.h"
 #include "tests/platform/temp_folder.h"
+#include "velmora_engine/draw_texts.h"
 
 namespace {
 
@@ -118,6 +121,82 @@ TEST_F(ReadFromFolder, LostLoadedSurfacesAreReadAgainFromTheFolder) {
     CDirectDrawSurface missing;
     EXPECT_EQ(missing.Load("none.bmp", nullptr), 1);
     EXPECT_EQ(manager.Surfaces().size(), 2u);
+    manager.ClearSurfaces();
+}
+
+// A plain archive (no key, nothing packed) of the given entries.
+std::vector<uint8_t> Archive(
+    const std::vector<std::pair<std::string, std::vector<uint8_t>>>& entries) {
+    std::vector<uint8_t> bytes;
+    ByteWriter out(bytes);
+    out.WriteU32(static_cast<uint32_t>(entries.size()));
+    out.WriteU32(0);
+    uint32_t offset = static_cast<uint32_t>(8 + entries.size() * ArcEntry::kSize);
+    for (const auto& [name, data] : entries) {
+        ArcEntry entry;
+        std::copy(name.begin(), name.end(), entry.name.begin());
+        entry.unpackedSize = entry.storedSize = static_cast<uint32_t>(data.size());
+        entry.offset = offset;
+        offset += entry.storedSize;
+        entry.Write(out);
+    }
+    for (const auto& entry : entries)
+        bytes.insert(bytes.end(), entry.second.begin(), entry.second.end());
+    return bytes;
+}
+
+class ReadFromArchive : public testing::Test {
+protected:
+    void SetUp() override {
+        auto deep = Bmp();
+        deep[28] = 16;
+        ASSERT_EQ(archive_.OpenMemory(
+                      Archive({{"pic.bmp", Bmp()}, {"shot.PNG", Png()}, {"deep.bmp", deep}})),
+                  1);
+    }
+    CArchiveFile archive_;
+};
+
+TEST_F(ReadFromArchive, EntriesDecodeByTheirNames) {
+    struct Case {
+        const char* name;
+        int result;
+    } cases[] = {
+        {"pic.bmp", 0}, {"PIC.BMP", 0}, {"shot.png", 0}, {"missing.bmp", 1}, {"deep.bmp", 3},
+    };
+    for (const Case& c : cases) {
+        CDIB dib;
+        EXPECT_EQ(dib.Read(c.name, &archive_), c.result) << c.name;
+        if (c.result == 0) {
+            EXPECT_EQ(dib.GetFileName(), c.name);
+            EXPECT_EQ(dib.GetPixel(2, 1)[0], 60) << c.name;
+        }
+    }
+    // Only a picture of another depth is logged, with its name.
+    char line[128];
+    std::snprintf(line, sizeof line, draw_texts::kInvalidPictureFormat, "deep.bmp");
+    EXPECT_EQ(g_ErrorLog().GetLastMessage(), line);
+}
+
+TEST_F(ReadFromArchive, ReloadReadsLoadedSurfacesAgainFromTheReloadArchive) {
+    platform::headless::InstallHeadless();
+    CDirectDrawManager& manager = GetDirectDrawManager();
+    ASSERT_EQ(manager.Init(0, 0), 0);
+    manager.SetReloadArchive(&archive_);
+    CDirectDrawSurface primary, picture, work;
+    ASSERT_EQ(manager.CreatePrimarySurface(primary), 0);
+    ASSERT_EQ(picture.Load("shot.png", &archive_), 0);
+    ASSERT_EQ(work.Create(3, 2, kSystemMemory), 0);
+    picture.Fill(0, 0, 0);
+    work.Fill(0xFF, 0xFF, 0xFF);
+    manager.Reload();
+    const DisplaySurface* s = picture.GetDDSurface();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->pixels[s->pitch + 2 * 4], 60);    // the picture is back
+    EXPECT_EQ(work.GetDDSurface()->pixels[0], 0);  // the blank surface is blank
+    EXPECT_EQ(picture.GetAlphaPlane()->GetRow(0)[0], 255);
+    EXPECT_EQ(manager.Surfaces(), (std::vector<CDirectDrawSurface*>{&primary, &picture, &work}));
+    manager.SetReloadArchive(nullptr);
     manager.ClearSurfaces();
 }
 
