@@ -139,8 +139,9 @@ TEST_P(SdlPresenterRender, ShowsTheScreenLetterboxedInTheWindow) {
 
 TEST_P(SdlPresenterRender, TheRendererFollowsANewWindow) {
     presenter_->Show();
-    window_->Destroy();
+    // SDL wants the renderer gone before its window.
     presenter_->ReleaseRenderer();
+    window_->Destroy();
     ASSERT_TRUE(window_->Create("again", 64, 48));
     presenter_->SetScreenSize(64, 48);
     const std::vector<uint8_t> green = PixelOf(0, 0xFF, 0);
