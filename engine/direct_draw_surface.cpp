@@ -1,6 +1,7 @@
 #include "engine/direct_draw_surface.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "engine/direct_draw_manager.h"
@@ -302,17 +303,28 @@ void CDirectDrawSurface::AddDirtyRect(int left, int top, int right, int bottom) 
     m_dirty.bottom = std::max(m_dirty.bottom, bottom);
 }
 
+namespace {
+
+// Fills the clipped rectangle `c` of rows `pitch` bytes apart: the first row pixel by pixel, the
+// others as copies of it.
+template <typename Traits>
+void FillPixels(uint8_t* pixels, int pitch, const ClippedRect& c, pixel::Rgb colour) {
+    uint8_t* first = pixels + static_cast<ptrdiff_t>(c.y) * pitch + c.x * Traits::kBytes;
+    for (int i = 0; i < c.w; ++i)
+        Traits::Store(first + i * Traits::kBytes, colour);
+    const size_t rowBytes = static_cast<size_t>(c.w) * Traits::kBytes;
+    for (int row = 1; row < c.h; ++row)
+        std::memcpy(first + static_cast<ptrdiff_t>(row) * pitch, first, rowBytes);
+}
+
+}  // namespace
+
 int CDirectDrawSurface::FillRect(int x, int y, int w, int h, uint8_t r, uint8_t g, uint8_t b) {
     const pixel::Rgb colour{r, g, b};
     if (m_pixelFormat == pixel::kCodeNone) {
         ClippedRect c;
-        if (ClipBltRect(x, y, m_width, m_height, w, h, &c)) {
-            for (int row = 0; row < c.h; ++row) {
-                uint8_t* p = m_rows[c.y + row] + c.x * 3;
-                for (int i = 0; i < c.w; ++i)
-                    pixel::FormatDib24::Store(p + i * 3, colour);
-            }
-        }
+        if (m_bits && ClipBltRect(x, y, m_width, m_height, w, h, &c))
+            FillPixels<pixel::FormatDib24>(m_bits, m_stride, c, colour);
         return 0;
     }
     if (!m_pDDS)
@@ -328,12 +340,7 @@ int CDirectDrawSurface::FillRect(int x, int y, int w, int h, uint8_t r, uint8_t 
     AddDirtyRect(c.x, c.y, c.x + c.w, c.y + c.h);
     const int pitch = GetPitch();
     pixel::Dispatch(m_pixelFormat, 0, [&](auto traits) {
-        using Traits = decltype(traits);
-        for (int row = 0; row < c.h; ++row) {
-            uint8_t* p = pixels + static_cast<ptrdiff_t>(c.y + row) * pitch + c.x * Traits::kBytes;
-            for (int i = 0; i < c.w; ++i)
-                Traits::Store(p + i * Traits::kBytes, colour);
-        }
+        FillPixels<decltype(traits)>(pixels, pitch, c, colour);
         return 0;
     });
     Unlock();
