@@ -21,7 +21,8 @@ public:
 private:
     unsigned fps_ = 0;
     uint32_t baseTime_ = 0;  // start of the current frame slot on the engine clock
-    // Thousandths of a millisecond times fps carried from frame to frame: frames last
-    // 1000 / fps ms on average exactly (33, 33, 34 ms at 30 fps), with no drift.
+    // What the frames so far lasted beyond whole milliseconds, in 1/fps ms, carried from frame
+    // to frame: frames last 1000 / fps ms on average exactly (33, 33, 34 ms at 30 fps), with no
+    // drift.
     unsigned fraction_ = 0;
 };
