@@ -355,6 +355,8 @@ size_t CScriptParser::ReadLabel(std::string_view text, size_t start, std::span<c
     return ReadDelimited(text, start, out, '[', ']') + 1;
 }
 
+// Every closed group counts, also one that ends the text: a jump to it then ends the script
+// where it was aimed, instead of failing and reading on behind the jump.
 int CScriptParser::CountLabels(std::string_view text) {
     int count = 0;
     for (Group g = ScanGroup(text, 0, '[', ']', nullptr); g.closed;
