@@ -381,6 +381,7 @@ TEST_F(KidokuFileTest, FailedWriteIsReportedAndKeepsThePreviousFile) {
     platform::testing::WriteText(other.path() / "sys", "not a folder");
     EXPECT_EQ(kidoku_.Save(other.path(), "kidoku.dat", log_.Log()), 0);
     ASSERT_EQ(log_.lines.size(), 1u);
+    EXPECT_EQ(log_.lines[0], std::string(script_texts::kKidokuWriteFailed) + " [kidoku.dat]");
 }
 
 }  // namespace
