@@ -15,7 +15,7 @@ public:
     virtual void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
     virtual void PrintInt(int n);
     // Keeps `text` as the last message; in mode 1 appends "MM/DD/YY HH:MM:SS : text\n" to the
-    // file, the line cut to 256 bytes. Returns 0.
+    // file, the text cut so that the line fits 256 bytes with its terminator. Returns 0.
     virtual int Write(const std::string& text);
     virtual void SetMode(int mode);
     virtual std::string GetLastMessage();
@@ -31,5 +31,5 @@ private:
     std::string fileName_;
 };
 
-// The engine log, "errorlog.txt", one of the engine's static objects.
+// The engine log, "errorlog.txt": one of the engine's static objects (engine_statics.h).
 CErrorLog& g_ErrorLog();

@@ -2,4 +2,10 @@
 
 #include "platform/backend.h"
 
-uint32_t GetTime() { return platform::Active().GetClock().NowMs(); }
+int CTimerResolution::UsesFineClock() const {
+    return platform::Active().GetClock().MinTimerPeriodMs() < 10 ? 1 : 0;
+}
+
+uint32_t GetTime() {
+    return platform::Active().GetClock().NowMs();
+}

@@ -9,7 +9,7 @@ packages=(
     libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
     libpng-dev zlib1g-dev libogg-dev libvorbis-dev libpixman-1-dev
     fonts-ipafont-gothic fonts-ipafont-mincho
-    xvfb xauth xdotool x11-apps imagemagick
+    xvfb xauth xdotool x11-utils x11-apps imagemagick
 )
 
 missing=()

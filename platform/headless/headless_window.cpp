@@ -5,6 +5,10 @@
 namespace platform::headless {
 
 bool HeadlessWindow::Create(const std::string& titleCp932, int clientWidth, int clientHeight) {
+    if (failNextCreate_) {
+        failNextCreate_ = false;
+        return false;
+    }
     title_ = titleCp932;
     width_ = clientWidth;
     height_ = clientHeight;

@@ -38,6 +38,8 @@ public:
     void PushMouseButton(uint32_t msg, int x, int y);  // WM_LBUTTONDOWN, WM_RBUTTONUP, ...
     void PushWheel(int delta, int x, int y);
     void PushClose();
+    // The next Create fails, as when the system refuses a window.
+    void FailNextCreate() { failNextCreate_ = true; }
     bool IsCentered() const { return centered_; }
     bool IsMouseCaptured() const { return captured_; }
     bool QueueEmpty() { return queue_.Empty(); }
@@ -47,6 +49,7 @@ private:
     std::string title_;
     int width_ = 0, height_ = 0;
     bool created_ = false, visible_ = false, centered_ = false, captured_ = false;
+    bool failNextCreate_ = false;
 };
 
 }  // namespace platform::headless

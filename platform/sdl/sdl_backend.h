@@ -7,8 +7,8 @@
 
 namespace platform::sdl {
 
-// Initialises SDL's video, events and audio; answers null (and logs SDL's reason on stderr)
-// when the video subsystem cannot start.
+// Initialises SDL's video and events (the audio device starts audio itself); answers null, with
+// SDL's reason on stderr, when the video subsystem cannot start.
 std::unique_ptr<Backend> CreateBackend();
 
 }  // namespace platform::sdl

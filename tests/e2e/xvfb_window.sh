@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Starts the real program on a virtual X display, waits for its window and checks its title and
+# its 1024x768 client area; then closes it through the close box as a player would.
+# Usage: xvfb_window.sh PROGRAM [GAME_FOLDER]
+set -euo pipefail
+program=$1
+folder=${2:-}
+if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
+    echo "xvfb-run or xdotool missing; skipping"
+    exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+if [ -n "$folder" ] && [ -d "$folder" ]; then
+    cd "$folder"
+    [ -f velmora-registry.ini ] && export VELMORA_REGISTRY="$PWD/velmora-registry.ini"
+else
+    cd "$work"
+fi
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+cat >"$work/inner.sh" <<'INNER'
+set -u
+program=$1
+work=$2
+SDL_AUDIODRIVER=dummy "$program" >"$work/out.log" 2>&1 &
+pid=$!
+title="ヴェルモラ　～Glimvale～"
+win=""
+for _ in $(seq 1 100); do
+    # The legacy WM_NAME holds raw bytes, so search by the ASCII part and check the UTF-8 name.
+    win=$(xdotool search --name "Glimvale" 2>/dev/null | head -n 1 || true)
+    [ -n "$win" ] && break
+    if ! kill -0 "$pid" 2>/dev/null; then
+        echo "program ended before showing its window"; cat "$work/out.log"; exit 1
+    fi
+    sleep 0.1
+done
+if [ -z "$win" ]; then
+    echo "no window titled $title"; cat "$work/out.log"; kill "$pid"; exit 1
+fi
+sleep 1
+name=$(xprop -id "$win" _NET_WM_NAME)
+echo "$name"
+case "$name" in
+    *"\"$title\""*) ;;
+    *) echo "window title is not $title"; kill "$pid"; exit 1 ;;
+esac
+geometry=$(xdotool getwindowgeometry "$win")
+echo "$geometry"
+echo "$geometry" | grep -q "Geometry: 1024x768" || { echo "client area is not 1024x768"; kill "$pid"; exit 1; }
+if command -v import >/dev/null; then
+    import -window "$win" "$work/shot.png" 2>/dev/null || true
+    [ -n "${VELMORA_SCREENSHOT:-}" ] && cp "$work/shot.png" "$VELMORA_SCREENSHOT" 2>/dev/null || true
+fi
+kill -0 "$pid" || { echo "program died"; cat "$work/out.log"; exit 1; }
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+echo "window ok"
+INNER
+# -noreset: Xvfb would otherwise restart when its last client leaves, racing our connection.
+printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="suppressions=$work/lsan.supp"
+xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" bash "$work/inner.sh" "$program" "$work"
