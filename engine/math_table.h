@@ -12,7 +12,7 @@
 #include <vector>
 
 class CMathTable {
-  public:
+public:
     static constexpr int kSin1024Count = 1024;
     static constexpr int kThresholdCount = 1 << 20;
     // 4096 steps a turn plus a quarter turn, so that entry i + 1024 is the cosine of entry i.
@@ -46,7 +46,7 @@ class CMathTable {
     std::vector<uint8_t> ditherTable;          // tiled 4 x 4 ordered-dither pattern, per pixel
     std::vector<float> sinTable;               // sine over 4096 steps a turn
 
-  private:
+private:
     void Alloc(int w, int h);
     bool ReadCache(const std::filesystem::path& cacheFile);
     void ComputeThresholdAndDither();

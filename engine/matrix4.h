@@ -5,7 +5,7 @@
 #include "engine/vector3.h"
 
 class CMatrix4 {
-  public:
+public:
     CMatrix4() { SetIdentity(); }
     CMatrix4(float m0, float m1, float m2, float m3, float m4, float m5, float m6, float m7,
              float m8, float m9, float m10, float m11, float m12, float m13, float m14, float m15);

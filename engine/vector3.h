@@ -2,7 +2,7 @@
 // A point or direction in 3D space, used by the snow effect's particles.
 
 class CVector3 {
-  public:
+public:
     CVector3() = default;
     CVector3(float px, float py, float pz) : x(px), y(py), z(pz) {}
     virtual ~CVector3() = default;

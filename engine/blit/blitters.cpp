@@ -5,11 +5,11 @@
 
 #include "engine/blit/clip.h"
 #include "engine/blit/kernels.h"
-#include "engine/blit/mmx_flag.h"
 #include "engine/blit/row_source.h"
 #include "engine/blit/rules.h"
 #include "engine/error_log.h"
 #include "engine/pixel_format.h"
+#include "platform/cpu.h"
 #include "velmora_engine/blit_texts.h"
 
 namespace blit {
@@ -90,7 +90,7 @@ struct AlphaWeights {
 void AlphaBlend(const SurfaceView& dst, const SurfaceView& src, const BlitArea& area,
                 const AlphaWeights& weights) {
     const RowKernels& k = Kernels();
-    const bool mmx = MmxEnabled();
+    const bool mmx = platform::HasMmx();
     const int w = area.w;
     uint16_t* fieldRow = reinterpret_cast<uint16_t*>(Scratch(0, w * sizeof(uint16_t)));
     uint8_t* byteRow = Scratch(1, w);
@@ -191,8 +191,8 @@ int InnerAlphaBlt(const SurfaceView& dst, int dx, int dy, int w, int h, const Su
     if (drawn)
         *drawn = Rect{};
     if (!dst.Empty() && !KnownFormat(dst.format)) {
-        g_ErrorLog().Print(
-            "%s", MmxEnabled() ? blit_texts::kInnerAlphaMmxOn : blit_texts::kInnerAlphaMmxOff);
+        g_ErrorLog().Print("%s", platform::HasMmx() ? blit_texts::kInnerAlphaMmxOn
+                                                    : blit_texts::kInnerAlphaMmxOff);
         return 0;
     }
     if (!Compatible(dst, src))
@@ -216,7 +216,7 @@ int BitBltAlpha(const SurfaceView& dst, int dx, int dy, int w, int h, const Surf
     if (dst.format == pixel::kCodeNone)
         return 0;
     if (!dst.Empty() && !KnownFormat(dst.format)) {
-        if (!MmxEnabled())
+        if (!platform::HasMmx())
             g_ErrorLog().Print("%s", blit_texts::kBitBltAlphaMmxOff);
         return 0;
     }
@@ -257,7 +257,7 @@ int BlendBlt(const SurfaceView& dst, const SurfaceView& from, int dx, int dy, in
         return 1;
     }
     const RowKernels& k = Kernels();
-    const bool mmx = MmxEnabled();
+    const bool mmx = platform::HasMmx();
     const int bpp = pixel::BytesPerPixel(dst.format);
     const int rowBytes = area.w * bpp;
     const RowSource rows(dst, to, area, bpp);
@@ -306,7 +306,7 @@ int MaskBlend(const SurfaceView& dst, const SurfaceView& from, const SurfaceView
     if (weights.Empty() || weights.width < w || weights.height < h)
         return 2;
     const RowKernels& k = Kernels();
-    const bool mmx = MmxEnabled();
+    const bool mmx = platform::HasMmx();
     uint16_t* fieldRow = reinterpret_cast<uint16_t*>(Scratch(0, w * sizeof(uint16_t)));
     uint8_t* spread = Scratch(2, static_cast<size_t>(w) * 3);
     for (int y = 0; y < h; ++y) {

@@ -2,7 +2,7 @@
 // The blitters: opaque, keyed and per-pixel-alpha copies, the alpha copy under a global opacity,
 // the constant-weight cross fade and the blend by a weight map. Each works in every pixel format
 // of its views, code 0 meaning the 24-bit picture with its own rules, and rounds the way the
-// extension flag (mmx_flag.h) says, asked once per call.
+// extension flag (platform::HasMmx) says, asked once per call.
 //
 // All views of one call must share a pixel format; a call mixing formats draws nothing and
 // answers as for nothing visible. `drawn`, when given, receives the destination rectangle that

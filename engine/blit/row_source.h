@@ -22,7 +22,7 @@ inline uint8_t* Scratch(int slot, size_t bytes) {
 }
 
 class RowSource {
-  public:
+public:
     RowSource(const SurfaceView& dst, const SurfaceView& src, const BlitArea& area,
               int bytesPerPixel)
         : src_(src),
@@ -49,7 +49,7 @@ class RowSource {
 
     bool Aliased() const { return aliased_; }
 
-  private:
+private:
     const SurfaceView& src_;
     BlitArea area_;
     size_t rowBytes_;

@@ -41,7 +41,7 @@ bool Compatible(const SurfaceView& a, const SurfaceView& b) {
 
 // The source as it stands before the call, when the call writes into its memory.
 class SourceSnapshot {
-  public:
+public:
     SourceSnapshot(const SurfaceView& src, const SurfaceView& dst) : view_(src) {
         if (src.pixels != dst.pixels)
             return;
@@ -58,7 +58,7 @@ class SourceSnapshot {
     }
     const SurfaceView& View() const { return view_; }
 
-  private:
+private:
     SurfaceView view_;
     std::vector<uint8_t> pixels_, alpha_;
 };

@@ -44,7 +44,7 @@ struct DirectTables {
 };
 
 class TempDir {
-  public:
+public:
     TempDir() {
         path_ =
             fs::temp_directory_path() /
@@ -55,7 +55,7 @@ class TempDir {
     ~TempDir() { fs::remove_all(path_); }
     fs::path operator/(const char* name) const { return path_ / name; }
 
-  private:
+private:
     fs::path path_;
 };
 

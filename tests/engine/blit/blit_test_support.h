@@ -10,6 +10,7 @@
 
 #include "engine/pixel_format.h"
 #include "engine/surface_view.h"
+#include "platform/cpu.h"
 
 namespace blit::test {
 
@@ -19,8 +20,17 @@ inline constexpr int kFormatsAndPicture[] = {pixel::kCode555, pixel::kCode565, p
                                              pixel::kCode8888, pixel::kCodeNone};
 inline constexpr uint8_t kPaddingByte = 0xA5;
 
+// Forces the extension flag for one scope, then returns it to the processor's answer.
+class ScopedMmx {
+public:
+    explicit ScopedMmx(bool value) { platform::OverrideMmx(value); }
+    ~ScopedMmx() { platform::OverrideMmx(std::nullopt); }
+    ScopedMmx(const ScopedMmx&) = delete;
+    ScopedMmx& operator=(const ScopedMmx&) = delete;
+};
+
 class TestSurface {
-  public:
+public:
     TestSurface(int format, int width, int height, bool withAlpha = true, int padding = 0)
         : format_(format), width_(width), height_(height) {
         pitch_ = width * pixel::BytesPerPixel(format) + padding;
@@ -107,7 +117,7 @@ class TestSurface {
     int Height() const { return height_; }
     int Format() const { return format_; }
 
-  private:
+private:
     int format_, width_, height_, pitch_;
     std::vector<uint8_t> pixels_;
     std::vector<uint8_t> alpha_;

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "engine/blit/clip.h"
-#include "engine/blit/mmx_flag.h"
 #include "engine/blit/rules.h"
 #include "tests/engine/blit/blit_test_support.h"
 
 namespace blit {
 namespace {
 
+using test::ScopedMmx;
 using test::TestSurface;
 
 std::string Name(int format, bool mmx) {
