@@ -56,32 +56,25 @@ void KeyCopyRow(int format, uint8_t* d, const uint8_t* s, int pixels) {
     }
 }
 
-// The weights of one alpha blit, by source alpha byte: 0..256 for the field blends of the 16-bit
-// formats, 0..255 for the byte blends.
+// The weights of one alpha blit: 0..256 by source alpha byte for the field blends of the 16-bit
+// formats; for the byte blends the alpha itself, or min(255, (g A'(a)) >> 8) under an opacity.
 struct AlphaWeights {
     uint16_t field[256];
-    uint8_t byte[256];
-    bool identity;  // byte[a] == a, so the alpha row serves as the weight row
+    int opacity;  // g = A'(opacity), or -1 for none
 
     static AlphaWeights Plain() {
         AlphaWeights w{};
-        for (int a = 0; a < 256; ++a) {
+        for (int a = 0; a < 256; ++a)
             w.field[a] = static_cast<uint16_t>(rule::Widen(a));
-            w.byte[a] = static_cast<uint8_t>(a);
-        }
-        w.identity = true;
+        w.opacity = -1;
         return w;
     }
 
     static AlphaWeights Scaled(int opacity) {
         AlphaWeights w{};
-        const int g = rule::Widen(opacity);
-        for (int a = 0; a < 256; ++a) {
-            const int scaled = g * rule::Widen(a) >> 8;
-            w.field[a] = static_cast<uint16_t>(scaled);
-            w.byte[a] = static_cast<uint8_t>(std::min(scaled, 255));
-        }
-        w.identity = false;
+        w.opacity = rule::Widen(opacity);
+        for (int a = 0; a < 256; ++a)
+            w.field[a] = static_cast<uint16_t>(w.opacity * rule::Widen(a) >> 8);
         return w;
     }
 };
@@ -109,9 +102,8 @@ void AlphaBlend(const SurfaceView& dst, const SurfaceView& src, const BlitArea& 
             }
             case pixel::kCode888: {
                 const uint8_t* wp = a;
-                if (!weights.identity) {
-                    for (int p = 0; p < w; ++p)
-                        byteRow[p] = weights.byte[a[p]];
+                if (weights.opacity >= 0) {
+                    k.opacityWeights(byteRow, a, weights.opacity, w);
                     wp = byteRow;
                 }
                 Spread3(wp, w, spread);
@@ -120,9 +112,8 @@ void AlphaBlend(const SurfaceView& dst, const SurfaceView& src, const BlitArea& 
             }
             case pixel::kCode8888: {
                 const uint8_t* wp = a;
-                if (!weights.identity) {
-                    for (int p = 0; p < w; ++p)
-                        byteRow[p] = weights.byte[a[p]];
+                if (weights.opacity >= 0) {
+                    k.opacityWeights(byteRow, a, weights.opacity, w);
                     wp = byteRow;
                 }
                 (mmx ? k.groupPixels4 : k.tablePixels4)(d, d, s, wp, w);

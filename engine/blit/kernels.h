@@ -36,7 +36,10 @@ struct RowKernels {
     // T(b, a, w) per byte.
     BytesFn tableBytes;
     PixelsFn tablePixels4;
-    PixelsFn tableColour4;  // bytes 0 to 2 of each pixel; the fourth keeps a's
+    // T(b, a, w) on bytes 0 to 2 of each 4-byte pixel, the fourth keeping a's, with the weights
+    // of alpha values under an opacity g (0..256): w = min(255, (g A'(alpha)) >> 8).
+    void (*fadeColour4)(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* alpha,
+                        int g, int pixels);
     ConstFn tableConst;
     // 16-bit pixels: each colour field becomes (b W + a (256 - W)) >> 8, W in 0..256.
     FieldsFn fields565;
@@ -46,6 +49,8 @@ struct RowKernels {
     // Keyed copy: pixels of b that are not the transparent key are copied to out.
     void (*keyCopy16)(uint8_t* out, const uint8_t* b, uint16_t key, int pixels);
     void (*keyCopy8888)(uint8_t* out, const uint8_t* b, int pixels);  // fourth byte ignored
+    // Byte weights of alpha values under an opacity: min(255, (g A'(alpha)) >> 8), g in 0..256.
+    void (*opacityWeights)(uint8_t* out, const uint8_t* alpha, int g, int n);
 };
 
 enum class KernelSet { kReference, kSse2, kAvx2 };

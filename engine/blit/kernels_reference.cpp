@@ -1,5 +1,6 @@
 // The reference kernels: each rule written out one byte or one pixel at a time.
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/blit/kernels.h"
@@ -53,14 +54,6 @@ void TableBytes(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t*
         out[i] = rule::Table(b[i], a[i], w[i]);
 }
 
-void TableColour4(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* w, int pixels) {
-    for (int p = 0; p < pixels; ++p) {
-        for (int k = 0; k < 3; ++k)
-            out[p * 4 + k] = rule::Table(b[p * 4 + k], a[p * 4 + k], w[p]);
-        out[p * 4 + 3] = a[p * 4 + 3];
-    }
-}
-
 void MulConst(uint8_t* out, const uint8_t* a, const uint8_t* b, int g, int n) {
     for (int i = 0; i < n; ++i)
         out[i] = rule::Mul(b[i], a[i], g);
@@ -98,6 +91,21 @@ void KeyCopy8888(uint8_t* out, const uint8_t* b, int pixels) {
     }
 }
 
+void OpacityWeights(uint8_t* out, const uint8_t* alpha, int g, int n) {
+    for (int i = 0; i < n; ++i)
+        out[i] = static_cast<uint8_t>(std::min(255, g * rule::Widen(alpha[i]) >> 8));
+}
+
+void FadeColour4(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* alpha, int g,
+                 int pixels) {
+    for (int p = 0; p < pixels; ++p) {
+        const int w = std::min(255, g * rule::Widen(alpha[p]) >> 8);
+        for (int k = 0; k < 3; ++k)
+            out[p * 4 + k] = rule::Table(b[p * 4 + k], a[p * 4 + k], w);
+        out[p * 4 + 3] = a[p * 4 + 3];
+    }
+}
+
 }  // namespace
 
 const RowKernels& ReferenceKernels() {
@@ -110,7 +118,7 @@ const RowKernels& ReferenceKernels() {
         MulConst,
         TableBytes,
         PerPixel4<TableBytes>,
-        TableColour4,
+        FadeColour4,
         TableConst,
         Fields<rule::Fields565>,
         Fields<rule::Fields555>,
@@ -118,6 +126,7 @@ const RowKernels& ReferenceKernels() {
         FieldsConst<rule::Fields555>,
         KeyCopy16,
         KeyCopy8888,
+        OpacityWeights,
     };
     return kernels;
 }

@@ -8,6 +8,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/blit/rules.h"
@@ -151,22 +152,16 @@ void RuleBytes(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* 
         out[i] = Scalar(b[i], a[i], w[i]);
 }
 
-// `colourMask` clears the weight of the bytes that must keep a's value (T with weight 0 is a).
-template <__m128i (*Rule)(__m128i, __m128i, __m128i), uint8_t (*Scalar)(int, int, int),
-          bool kColourOnly = false>
+template <__m128i (*Rule)(__m128i, __m128i, __m128i), uint8_t (*Scalar)(int, int, int)>
 void RulePixels4(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* w, int pixels) {
-    const __m128i keep = kColourOnly ? _mm_set1_epi32(0x00FFFFFF) : _mm_set1_epi32(-1);
     int p = 0;
     for (; p + 4 <= pixels; p += 4) {
         const int q = 4 * p;
-        const __m128i wv = _mm_and_si128(Spread4(w + p), keep);
-        Store(out + q, Bytes16<Rule>(Load(a + q), Load(b + q), wv));
+        Store(out + q, Bytes16<Rule>(Load(a + q), Load(b + q), Spread4(w + p)));
     }
     for (; p < pixels; ++p) {
-        for (int k = 0; k < 4; ++k) {
-            const int q = 4 * p + k;
-            out[q] = (kColourOnly && k == 3) ? a[q] : Scalar(b[q], a[q], w[p]);
-        }
+        for (int q = 4 * p; q < 4 * p + 4; ++q)
+            out[q] = Scalar(b[q], a[q], w[p]);
     }
 }
 
@@ -271,6 +266,62 @@ void KeyCopy8888(uint8_t* out, const uint8_t* b, int pixels) {
     }
 }
 
+// (g A'(a)) >> 8 on 16-bit lanes as mulhi(g << 7, A'(a) << 1), so that neither factor leaves
+// 16 bits; the saturating pack that follows gives the limit of 255.
+inline __m128i OpacityWeights8(__m128i a16, __m128i g7) {
+    const __m128i widened = _mm_sub_epi16(a16, _mm_cmpgt_epi16(a16, _mm_setzero_si128()));
+    return _mm_mulhi_epu16(g7, _mm_slli_epi16(widened, 1));
+}
+
+inline __m128i OpacityWeights16(__m128i a, __m128i g7) {
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_packus_epi16(OpacityWeights8(_mm_unpacklo_epi8(a, zero), g7),
+                            OpacityWeights8(_mm_unpackhi_epi8(a, zero), g7));
+}
+
+uint8_t ScalarOpacityWeight(int alpha, int g) {
+    return static_cast<uint8_t>(std::min(255, g * rule::Widen(alpha) >> 8));
+}
+
+void OpacityWeights(uint8_t* out, const uint8_t* alpha, int g, int n) {
+    const __m128i g7 = _mm_set1_epi16(static_cast<short>(g << 7));
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        Store(out + i, OpacityWeights16(Load(alpha + i), g7));
+    for (; i < n; ++i)
+        out[i] = ScalarOpacityWeight(alpha[i], g);
+}
+
+void FadeColour4(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* alpha, int g,
+                 int pixels) {
+    const __m128i g7 = _mm_set1_epi16(static_cast<short>(g << 7));
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    int p = 0;
+    for (; p + 16 <= pixels; p += 16) {
+        alignas(16) uint8_t w[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(w), OpacityWeights16(Load(alpha + p), g7));
+        for (int k = 0; k < 16; k += 4) {
+            const int q = 4 * (p + k);
+            uint32_t four;
+            std::memcpy(&four, w + k, 4);
+            // Weight 0 gives a's bytes, so transparent runs need no arithmetic.
+            if (four == 0) {
+                if (out != a)
+                    std::memcpy(out + q, a + q, 16);
+                continue;
+            }
+            const __m128i wv = _mm_and_si128(Spread4(w + k), colour);
+            Store(out + q, Bytes16<Table16>(Load(a + q), Load(b + q), wv));
+        }
+    }
+    for (; p < pixels; ++p) {
+        const int w = ScalarOpacityWeight(alpha[p], g);
+        for (int q = 4 * p; q < 4 * p + 3; ++q)
+            out[q] = rule::Table(b[q], a[q], w);
+        out[4 * p + 3] = a[4 * p + 3];
+    }
+}
+
 }  // namespace
 
 const RowKernels* Sse2Kernels() {
@@ -283,7 +334,7 @@ const RowKernels* Sse2Kernels() {
         RuleConst<Mul16, ScalarMul>,
         RuleBytes<Table16, ScalarTable>,
         RulePixels4<Table16, ScalarTable>,
-        RulePixels4<Table16, ScalarTable, true>,
+        FadeColour4,
         RuleConst<Table16, ScalarTable>,
         Fields<11, 0x3F, rule::Fields565>,
         Fields<10, 0x1F, rule::Fields555>,
@@ -291,6 +342,7 @@ const RowKernels* Sse2Kernels() {
         FieldsConst<10, 0x1F, rule::Fields555>,
         KeyCopy16,
         KeyCopy8888,
+        OpacityWeights,
     };
     return &kernels;
 }

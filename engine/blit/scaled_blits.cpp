@@ -301,23 +301,18 @@ bool ZoomBlendUnscaled(const SurfaceView& dst, const SurfaceView& src, const Zoo
             py0 + z.visible.h > src.alpha.height) {
             return false;
         }
-        const int g = rule::Widen(alpha);
-        uint8_t lut[256];
-        for (int a = 0; a < 256; ++a)
-            lut[a] = static_cast<uint8_t>(std::min(255, g * rule::Widen(a) >> 8));
         const RowKernels& k = Kernels();
-        const int w = z.visible.w;
+        const int w = z.visible.w, g = rule::Widen(alpha);
         uint8_t* weights = Scratch(1, w);
         uint8_t* spread = Scratch(2, static_cast<size_t>(w) * 3);
         for (int j = 0; j < z.visible.h; ++j) {
             uint8_t* d = At<F>(dst, z.visible.x, z.visible.y + j);
             const uint8_t* s = At<F>(src, px0, py0 + j);
             const uint8_t* a = src.alpha.Row(py0 + j) + px0;
-            for (int i = 0; i < w; ++i)
-                weights[i] = lut[a[i]];
             if constexpr (F::kBytes == 4) {
-                k.tableColour4(d, d, s, weights, w);
+                k.fadeColour4(d, d, s, a, g, w);
             } else {
+                k.opacityWeights(weights, a, g, w);
                 for (int i = 0; i < w; ++i)
                     spread[3 * i] = spread[3 * i + 1] = spread[3 * i + 2] = weights[i];
                 k.tableBytes(d, d, s, spread, w * 3);

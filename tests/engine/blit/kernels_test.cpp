@@ -91,8 +91,11 @@ TEST(RowKernels, VectorSetsMatchTheReferenceBitForBit) {
                         s.tablePixels4(o, ap, bp, wp, n);
                     })) << "tablePixels4";
                     EXPECT_TRUE(run([&](const RowKernels& s, uint8_t* o, const uint8_t* ap) {
-                        s.tableColour4(o, ap, bp, wp, n);
-                    })) << "tableColour4";
+                        s.fadeColour4(o, ap, bp, wp, g + 1, n);
+                    })) << "fadeColour4";
+                    EXPECT_TRUE(run([&](const RowKernels& s, uint8_t* o, const uint8_t*) {
+                        s.opacityWeights(o, wp, g + 1, n * 4);
+                    })) << "opacityWeights";
                     EXPECT_TRUE(run([&](const RowKernels& s, uint8_t* o, const uint8_t* ap) {
                         s.tableConst(o, ap, bp, g, n * 4);
                     })) << "tableConst";
