@@ -7,8 +7,11 @@
 #include <string>
 
 #include "engine/blit/clip.h"
+#include "engine/blit/pixel_ops.h"
 #include "engine/blit/rules.h"
+#include "engine/error_log.h"
 #include "tests/engine/blit/blit_test_support.h"
+#include "velmora_engine/blit_texts.h"
 
 namespace blit {
 namespace {
@@ -464,6 +467,30 @@ TEST(SelfBlit, AlphaModeOntoItselfReportsTheRectangleAndDrawsNothing) {
     const std::vector<uint8_t> picture = pic.Bytes();
     EXPECT_EQ(BitBlt(pic.View(), 1, 0, 4, 4, pic.View(), 0, 0, 0), 0);
     EXPECT_EQ(pic.Bytes(), picture);
+}
+
+// A pixel-format code outside the four draws nothing and says so in the engine log.
+TEST(UnknownFormat, DrawsNothingAndIsLogged) {
+    std::vector<uint8_t> bytes(64, 0x11), alpha(16, 255);
+    SurfaceView v{bytes.data(), 4, 4, 16, 1234, PlaneView{alpha.data(), 4, 4, 4}};
+    std::vector<uint8_t> otherBytes(64, 0x22);
+    SurfaceView other = v;
+    other.pixels = otherBytes.data();
+    {
+        ScopedMmx force(true);
+        EXPECT_EQ(InnerAlphaBlt(v, 0, 0, 4, 4, other, 0, 0), 0);
+        EXPECT_EQ(g_ErrorLog().GetLastMessage(), blit_texts::kInnerAlphaMmxOn);
+    }
+    {
+        ScopedMmx force(false);
+        EXPECT_EQ(BitBltAlpha(v, 0, 0, 4, 4, other, 0, 0, 255), 0);
+        EXPECT_EQ(g_ErrorLog().GetLastMessage(), blit_texts::kBitBltAlphaMmxOff);
+    }
+    EXPECT_EQ(Noise(v, 0, 0, 4, 4), 0);
+    std::string noiseLine = blit_texts::kNoiseUnknownFormat;
+    noiseLine.replace(noiseLine.find("%d"), 2, "1234");
+    EXPECT_EQ(g_ErrorLog().GetLastMessage(), noiseLine);
+    EXPECT_EQ(bytes, std::vector<uint8_t>(64, 0x11));
 }
 
 }  // namespace
