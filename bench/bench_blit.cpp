@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/blit/blitters.h"
@@ -82,14 +84,10 @@ void Report(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kW * kH * 4);
 }
 
-// The active kernels (the widest this processor runs) unless the benchmark's argument names the
-// reference set, for comparison.
+// Runs a blit benchmark with one kernel set, putting the active one back afterwards.
 class KernelChoice {
 public:
-    explicit KernelChoice(const benchmark::State& state) : saved_(&blit::Kernels()) {
-        if (state.range(0) == 0)
-            blit::UseKernels(blit::KernelSet::kReference);
-    }
+    explicit KernelChoice(blit::KernelSet set) : saved_(&blit::Kernels()) { blit::UseKernels(set); }
     ~KernelChoice() {
         for (blit::KernelSet s : blit::AvailableKernelSets()) {
             if (blit::KernelsOf(s) == saved_)
@@ -101,12 +99,7 @@ private:
     const blit::RowKernels* saved_;
 };
 
-void KernelArgs(benchmark::internal::Benchmark* b) {
-    b->ArgName("vector")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
-}
-
-void BM_BitBltAlpha8888(benchmark::State& state) {
-    KernelChoice choice(state);
+void BitBltAlpha8888(benchmark::State& state) {
     Picture dst = Background(), src = Character();
     for (auto _ : state) {
         blit::BitBlt(dst.View(), 0, 0, kW, kH, src.View(), 0, 0, blit::kModeAlpha);
@@ -114,10 +107,8 @@ void BM_BitBltAlpha8888(benchmark::State& state) {
     }
     Report(state);
 }
-BENCHMARK(BM_BitBltAlpha8888)->Apply(KernelArgs);
 
-void BM_BlendBlt8888(benchmark::State& state) {
-    KernelChoice choice(state);
+void BlendBlt8888(benchmark::State& state) {
     Picture dst, from = Background(), to = Character();
     for (auto _ : state) {
         blit::BlendBlt(dst.View(), from.View(), 0, 0, kW, kH, to.View(), 0, 0, 128);
@@ -125,10 +116,9 @@ void BM_BlendBlt8888(benchmark::State& state) {
     }
     Report(state);
 }
-BENCHMARK(BM_BlendBlt8888)->Apply(KernelArgs);
 
-void BM_ZoomBlendBlt8888_1024(benchmark::State& state) {
-    KernelChoice choice(state);
+// A slot fading in: its picture at zoom 1024 under opacity 200.
+void ZoomBlendBlt8888_1024(benchmark::State& state) {
     Picture dst = Background(), src = Character();
     for (auto _ : state) {
         blit::ZoomBlendBlt(dst.View(), 0, 0, src.View(), 0, 0, kW, kH, 1024, 200, 0);
@@ -136,10 +126,8 @@ void BM_ZoomBlendBlt8888_1024(benchmark::State& state) {
     }
     Report(state);
 }
-BENCHMARK(BM_ZoomBlendBlt8888_1024)->Apply(KernelArgs);
 
-void BM_MaskBlend8888(benchmark::State& state) {
-    KernelChoice choice(state);
+void MaskBlend8888(benchmark::State& state) {
     Picture dst, from = Background(), to = Character();
     std::vector<uint8_t> weights = Weights();
     const PlaneView map{weights.data(), kW, kH, kW};
@@ -149,7 +137,30 @@ void BM_MaskBlend8888(benchmark::State& state) {
     }
     Report(state);
 }
-BENCHMARK(BM_MaskBlend8888)->Apply(KernelArgs);
+
+// Each blit under its own name with the kernels the program would choose, then with the SSE2
+// and the scalar reference kernels for comparison.
+void RegisterBlit(const std::string& name, void (*body)(benchmark::State&)) {
+    benchmark::RegisterBenchmark(name.c_str(), body)->Unit(benchmark::kMicrosecond);
+    const std::pair<const char*, blit::KernelSet> others[] = {
+        {"/sse2", blit::KernelSet::kSse2}, {"/reference", blit::KernelSet::kReference}};
+    for (auto [suffix, set] : others) {
+        if (blit::KernelsOf(set) == nullptr)
+            continue;
+        benchmark::RegisterBenchmark((name + suffix).c_str(), [body, set](benchmark::State& state) {
+            KernelChoice choice(set);
+            body(state);
+        })->Unit(benchmark::kMicrosecond);
+    }
+}
+
+[[maybe_unused]] const bool g_registered = [] {
+    RegisterBlit("BM_BitBltAlpha8888", BitBltAlpha8888);
+    RegisterBlit("BM_BlendBlt8888", BlendBlt8888);
+    RegisterBlit("BM_ZoomBlendBlt8888_1024", ZoomBlendBlt8888_1024);
+    RegisterBlit("BM_MaskBlend8888", MaskBlend8888);
+    return true;
+}();
 
 void BM_PixmanOver8888(benchmark::State& state) {
     Picture dst = Background(), src = Character();

@@ -292,26 +292,91 @@ void OpacityWeights(uint8_t* out, const uint8_t* alpha, int g, int n) {
         out[i] = ScalarOpacityWeight(alpha[i], g);
 }
 
+// The kernels of 4-byte pixels with one weight per pixel split each 16-bit lane into its even
+// and its odd byte instead of unpacking: the pixel's weight serves both halves, and the odd
+// half's result lands in the high byte without a shift back.
+inline __m128i EvenBytes(__m128i v) {
+    return _mm_and_si128(v, _mm_set1_epi16(0x00FF));
+}
+inline __m128i OddBytes(__m128i v) {
+    return _mm_srli_epi16(v, 8);
+}
+
+void MulPixels4(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* w, int pixels) {
+    const __m128i full = _mm_set1_epi16(255), low = _mm_set1_epi16(0x00FF);
+    int p = 0;
+    for (; p + 4 <= pixels; p += 4) {
+        const int q = 4 * p;
+        uint32_t four;
+        std::memcpy(&four, w + p, 4);
+        __m128i wv = _mm_cvtsi32_si128(static_cast<int>(four));
+        wv = _mm_unpacklo_epi8(wv, _mm_setzero_si128());  // w0 w1 w2 w3 as 16-bit lanes
+        wv = _mm_unpacklo_epi16(wv, wv);                  // each twice: both lanes of its pixel
+        const __m128i inv = _mm_sub_epi16(full, wv);
+        const __m128i av = Load(a + q), bv = Load(b + q);
+        const __m128i even =
+            _mm_add_epi16(_mm_mullo_epi16(EvenBytes(av), inv), _mm_mullo_epi16(EvenBytes(bv), wv));
+        const __m128i odd =
+            _mm_add_epi16(_mm_mullo_epi16(OddBytes(av), inv), _mm_mullo_epi16(OddBytes(bv), wv));
+        Store(out + q, _mm_or_si128(_mm_srli_epi16(even, 8), _mm_andnot_si128(low, odd)));
+    }
+    for (; p < pixels; ++p) {
+        for (int q = 4 * p; q < 4 * p + 4; ++q)
+            out[q] = rule::Mul(b[q], a[q], w[p]);
+    }
+}
+
+// T on the colour bytes of 4 pixels. floor(x w / 255) for w up to 254 is one mulhi of x by
+// Y = 257 w + 1, exact for every byte x; Y of w = 255 wraps to 0, and those bytes, where T is
+// b's value, are taken from b afterwards.
+inline __m128i Fade4(__m128i av, __m128i bv, __m128i spread, uint32_t four) {
+    const __m128i y = _mm_add_epi16(spread, _mm_set1_epi16(1));
+    const __m128i yOdd = _mm_and_si128(y, _mm_set1_epi32(0x0000FFFF));  // byte 3 keeps a
+    const __m128i ae = EvenBytes(av), ao = OddBytes(av), be = EvenBytes(bv), bo = OddBytes(bv);
+    const __m128i even =
+        _mm_add_epi16(_mm_sub_epi16(ae, _mm_mulhi_epu16(ae, y)), _mm_mulhi_epu16(be, y));
+    const __m128i odd =
+        _mm_add_epi16(_mm_sub_epi16(ao, _mm_mulhi_epu16(ao, yOdd)), _mm_mulhi_epu16(bo, yOdd));
+    __m128i r = _mm_or_si128(even, _mm_slli_epi16(odd, 8));
+    const uint32_t t = ~four;
+    if (((t - 0x01010101u) & ~t & 0x80808080u) != 0) {  // some weight is 255
+        const __m128i take =
+            _mm_and_si128(_mm_cmpeq_epi8(spread, _mm_set1_epi8(-1)), _mm_set1_epi32(0x00FFFFFF));
+        r = Select(take, bv, r);
+    }
+    return r;
+}
+
 void FadeColour4(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* alpha, int g,
                  int pixels) {
     const __m128i g7 = _mm_set1_epi16(static_cast<short>(g << 7));
     const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
     int p = 0;
     for (; p + 16 <= pixels; p += 16) {
-        alignas(16) uint8_t w[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(w), OpacityWeights16(Load(alpha + p), g7));
-        for (int k = 0; k < 16; k += 4) {
+        const __m128i al = Load(alpha + p);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(al, _mm_setzero_si128())) == 0xFFFF) {
+            if (out != a)
+                std::memcpy(out + 4 * p, a + 4 * p, 64);
+            continue;
+        }
+        __m128i w16 = OpacityWeights16(al, g7);
+        for (int k = 0; k < 16; k += 4, w16 = _mm_srli_si128(w16, 4)) {
             const int q = 4 * (p + k);
-            uint32_t four;
-            std::memcpy(&four, w + k, 4);
-            // Weight 0 gives a's bytes, so transparent runs need no arithmetic.
+            const uint32_t four = static_cast<uint32_t>(_mm_cvtsi128_si32(w16));
+            // Weight 0 keeps a's bytes and weight 255 takes b's colour bytes exactly.
             if (four == 0) {
                 if (out != a)
                     std::memcpy(out + q, a + q, 16);
                 continue;
             }
-            const __m128i wv = _mm_and_si128(Spread4(w + k), colour);
-            Store(out + q, Bytes16<Table16>(Load(a + q), Load(b + q), wv));
+            const __m128i av = Load(a + q), bv = Load(b + q);
+            if (four == 0xFFFFFFFFu) {
+                Store(out + q, Select(colour, bv, av));
+                continue;
+            }
+            __m128i spread = _mm_unpacklo_epi8(w16, w16);
+            spread = _mm_unpacklo_epi16(spread, spread);
+            Store(out + q, Fade4(av, bv, spread, four));
         }
     }
     for (; p < pixels; ++p) {
@@ -330,7 +395,7 @@ const RowKernels* Sse2Kernels() {
         GroupBytes,
         GroupPixels4,
         RuleBytes<Mul16, ScalarMul>,
-        RulePixels4<Mul16, ScalarMul>,
+        MulPixels4,
         RuleConst<Mul16, ScalarMul>,
         RuleBytes<Table16, ScalarTable>,
         RulePixels4<Table16, ScalarTable>,

@@ -90,12 +90,17 @@ TEST(RowKernels, VectorSetsMatchTheReferenceBitForBit) {
                     EXPECT_TRUE(run([&](const RowKernels& s, uint8_t* o, const uint8_t* ap) {
                         s.tablePixels4(o, ap, bp, wp, n);
                     })) << "tablePixels4";
-                    EXPECT_TRUE(run([&](const RowKernels& s, uint8_t* o, const uint8_t* ap) {
-                        s.fadeColour4(o, ap, bp, wp, g + 1, n);
-                    })) << "fadeColour4";
-                    EXPECT_TRUE(run([&](const RowKernels& s, uint8_t* o, const uint8_t*) {
-                        s.opacityWeights(o, wp, g + 1, n * 4);
-                    })) << "opacityWeights";
+                    // Full opacity (256) makes the weight-255 runs that take shortcuts.
+                    for (int opacity : {g + 1, 256}) {
+                        EXPECT_TRUE(run([&](const RowKernels& s, uint8_t* o, const uint8_t* ap) {
+                            s.fadeColour4(o, ap, bp, wp, opacity, n);
+                        })) << "fadeColour4 "
+                            << opacity;
+                        EXPECT_TRUE(run([&](const RowKernels& s, uint8_t* o, const uint8_t*) {
+                            s.opacityWeights(o, wp, opacity, n * 4);
+                        })) << "opacityWeights "
+                            << opacity;
+                    }
                     EXPECT_TRUE(run([&](const RowKernels& s, uint8_t* o, const uint8_t* ap) {
                         s.tableConst(o, ap, bp, g, n * 4);
                     })) << "tableConst";
