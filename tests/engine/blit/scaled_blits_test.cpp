@@ -63,6 +63,18 @@ TEST(ZoomAlphaBlt, BilinearReadsTheRightNeighbour) {
     EXPECT_EQ(dst.Alpha(2, 1), 127);
 }
 
+// Half way between blue 0 and blue 31: 565 lerps with rounding ((b - a) f + 255 a + 255) >> 8
+// at every step, 555 truncates its in-place fields at every step.
+TEST(ZoomAlphaBlt, SixteenBitBilinearForms) {
+    for (auto [format, want] : {std::pair{565, 16u}, std::pair{555, 13u}}) {
+        TestSurface src(format, 2, 1), dst(format, 4, 2);
+        src.Set(1, 0, 31);
+        src.FillAlpha(255);
+        ASSERT_EQ(ZoomAlphaBlt(dst.View(), 0, 0, src.View(), 2048), 0);
+        EXPECT_EQ(dst.Get(1, 0), want) << format;
+    }
+}
+
 TEST(ZoomBlendBlt, AlphaOutsideOneTo255AndThePictureDrawNothing) {
     TestSurface src(8888, 4, 4), dst(8888, 4, 4);
     src.Fill(0x00FFFFFF);
