@@ -1,59 +1,37 @@
 #include "engine/blit/clip.h"
 
-#include <algorithm>
-#include <cstdint>
+#include "engine/dib.h"
 
 namespace blit {
 
-namespace {
-
-// One axis of the rule: the start and length of the visible run of [x, x + w) inside [0, bound).
-bool ClipAxis(int64_t x, int64_t w, int64_t bound, int64_t* start, int64_t* length) {
-    if (w <= 0 || bound <= 0 || x >= bound || x + w - 1 < 0)
-        return false;
-    *start = std::max<int64_t>(x, 0);
-    *length = std::min<int64_t>(x + w, bound) - *start;
-    return true;
-}
-
-}  // namespace
-
 bool ClipRect(int x, int y, int w, int h, int boundW, int boundH, Rect* visible, int* offsetX,
               int* offsetY) {
-    int64_t cx, cy, cw, ch;
-    if (!ClipAxis(x, w, boundW, &cx, &cw) || !ClipAxis(y, h, boundH, &cy, &ch)) {
+    ClippedRect c;
+    if (!ClipBltRect(x, y, boundW, boundH, w, h, &c)) {
         *visible = Rect{};
         return false;
     }
-    *visible = Rect{static_cast<int>(cx), static_cast<int>(cy), static_cast<int>(cw),
-                    static_cast<int>(ch)};
+    *visible = Rect{c.x, c.y, c.w, c.h};
     if (offsetX)
-        *offsetX = static_cast<int>(cx - x);
+        *offsetX = c.offX;
     if (offsetY)
-        *offsetY = static_cast<int>(cy - y);
+        *offsetY = c.offY;
     return true;
 }
 
 bool ClipBlit(int dx, int dy, int dstW, int dstH, int sx, int sy, int srcW, int srcH, int w, int h,
               BlitArea* area) {
-    *area = BlitArea{};
-    int64_t ssx, ssy, ssw, ssh, ddx, ddy, ddw, ddh;
-    if (!ClipAxis(sx, w, srcW, &ssx, &ssw) || !ClipAxis(sy, h, srcH, &ssy, &ssh))
+    BlitRecord r;
+    r.dstX = dx, r.dstY = dy;
+    r.dstWidth = dstW, r.dstHeight = dstH;
+    r.srcWidth = srcW, r.srcHeight = srcH;
+    r.dstRectX = dx, r.dstRectY = dy, r.dstRectW = w, r.dstRectH = h;
+    r.srcRectX = sx, r.srcRectY = sy, r.srcRectW = w, r.srcRectH = h;
+    if (!CDIB::ClipBlit(&r)) {
+        *area = BlitArea{};
         return false;
-    if (!ClipAxis(dx, w, dstW, &ddx, &ddw) || !ClipAxis(dy, h, dstH, &ddy, &ddh))
-        return false;
-    // The visible source run moved into destination coordinates, cut by the destination's.
-    const int64_t mx = int64_t{dx} + ssx - sx, my = int64_t{dy} + ssy - sy;
-    const int64_t left = std::max(mx, ddx), right = std::min(mx + ssw, ddx + ddw);
-    const int64_t top = std::max(my, ddy), bottom = std::min(my + ssh, ddy + ddh);
-    if (right <= left || bottom <= top)
-        return false;
-    area->dx = static_cast<int>(left);
-    area->dy = static_cast<int>(top);
-    area->sx = static_cast<int>(left - dx + sx);
-    area->sy = static_cast<int>(top - dy + sy);
-    area->w = static_cast<int>(right - left);
-    area->h = static_cast<int>(bottom - top);
+    }
+    *area = BlitArea{r.outDstX, r.outDstY, r.outSrcX, r.outSrcY, r.outWidth, r.outHeight};
     return true;
 }
 

@@ -1,8 +1,7 @@
 #pragma once
-// The clipping rule every blit shares: the destination rectangle against the destination, the
-// source rectangle against the source, then the intersection of the two in destination
-// coordinates. Sums are taken in 64 bits, so rectangles far outside either surface clip to
-// nothing instead of overflowing.
+// The clipping rule every blit shares (ClipBltRect and CDIB::ClipBlit of engine/dib.h) in the
+// blitters' terms: the destination rectangle against the destination, the source rectangle
+// against the source, then the intersection of the two in destination coordinates.
 
 #include "engine/surface_view.h"
 

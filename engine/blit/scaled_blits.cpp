@@ -12,6 +12,7 @@
 #include "engine/blit/kernels.h"
 #include "engine/blit/row_source.h"
 #include "engine/blit/rules.h"
+#include "engine/dib.h"
 #include "engine/math_table.h"
 #include "engine/pixel_format.h"
 
@@ -109,6 +110,14 @@ int AlphaOrZero(const PlaneView& p, int x, int y) {
     return p.Row(y)[x];
 }
 
+// The engine's bilinear sample of four 8-bit taps.
+int Bilinear(int fx, int fy, int a, int b, int c, int d) {
+    uint8_t out;
+    BilinearSample(&out, fx, fy, static_cast<uint8_t>(a), static_cast<uint8_t>(b),
+                   static_cast<uint8_t>(c), static_cast<uint8_t>(d));
+    return out;
+}
+
 // The 565 lerp: ((b - a) f + 255 a + 255) >> 8.
 constexpr int Lerp565(int a, int b, int f) {
     return ((b - a) * f + a * 255 + 255) >> 8;
@@ -131,7 +140,7 @@ Colour SampleColour(const SurfaceView& src, int px, int py, int fx, int fy) {
         } else if constexpr (F::kCode == pixel::kCode565) {
             out.v[k] = Lerp565(Lerp565(a.v[k], b.v[k], fx), Lerp565(c.v[k], d.v[k], fx), fy);
         } else {
-            out.v[k] = BilinearSample(fx, fy, a.v[k], b.v[k], c.v[k], d.v[k]);
+            out.v[k] = Bilinear(fx, fy, a.v[k], b.v[k], c.v[k], d.v[k]);
         }
     }
     return out;
@@ -161,7 +170,7 @@ int SampleAlpha(const AlphaTaps& t, int fx, int fy) {
     if constexpr (F::kCode == pixel::kCode565) {
         return Lerp565(Lerp565(t.a, t.b, fx), Lerp565(t.c, t.d, fx), fy);
     } else {
-        return BilinearSample(fx, fy, t.a, t.b, t.c, t.d);
+        return Bilinear(fx, fy, t.a, t.b, t.c, t.d);
     }
 }
 
@@ -256,6 +265,7 @@ void ForEachZoomed(const SurfaceView& dst, const ZoomPlacement& z, Fn&& fn) {
 
 template <class F>
 void ZoomAlpha(const SurfaceView& dst, const SurfaceView& src, const ZoomPlacement& z) {
+    Blend();  // the bilinear samples read the blend tables
     const PlaneView& plane = dst.alpha;
     ForEachZoomed<F>(dst, z, [&](uint8_t* p, int x, int y, int px, int py, int fx, int fy) {
         const AlphaTaps taps = Taps(src.alpha, px, py);
@@ -273,6 +283,7 @@ void ZoomAlpha(const SurfaceView& dst, const SurfaceView& src, const ZoomPlaceme
 template <class F>
 void ZoomBlend(const SurfaceView& dst, const SurfaceView& src, const ZoomPlacement& z, int alpha,
                int screen) {
+    Blend();  // the bilinear samples read the blend tables
     const int g = rule::Widen(alpha);
     ForEachZoomed<F>(dst, z, [&](uint8_t* p, int, int, int px, int py, int fx, int fy) {
         const AlphaTaps taps = Taps(src.alpha, px, py);

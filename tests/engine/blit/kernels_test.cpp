@@ -162,20 +162,15 @@ TEST(RowKernels, GroupRuleKeepsTakesOrBlendsWholeGroups) {
     EXPECT_EQ(out[8], 100);
 }
 
-TEST(BlendTables, HoldTheProductAndItsComplement) {
-    const BlendTables& t = Blend();
-    for (int v = 0; v < 256; v += 17) {
-        EXPECT_EQ(t.mul[255][v], v);
-        EXPECT_EQ(t.mul[0][v], 0);
-        EXPECT_EQ(t.comp[v][0], v);
-        EXPECT_EQ(t.comp[v][255], 0);
-        for (int a = 0; a < 256; a += 5) {
-            EXPECT_EQ(TableBlend(v, 255 - v, a), rule::Table(v, 255 - v, a));
+// The scalar paths blend through the engine's tables, the vector kernels by arithmetic: the two
+// must be the same rule.
+TEST(BlendTables, TableBlendIsTheArithmeticRule) {
+    for (int s = 0; s < 256; s += 3) {
+        for (int d = 0; d < 256; d += 5) {
+            for (int a = 0; a < 256; ++a)
+                ASSERT_EQ(TableBlend(s, d, a), rule::Table(s, d, a));
         }
     }
-    // BilinearSample at fraction 0 returns the top-left tap; at fx = 255 mostly the right one.
-    EXPECT_EQ(BilinearSample(0, 0, 77, 200, 10, 3), 77);
-    EXPECT_EQ(BilinearSample(255, 0, 0, 255, 0, 0), 255);
 }
 
 }  // namespace
