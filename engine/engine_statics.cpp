@@ -5,7 +5,7 @@ namespace {
 // Members are built in this order and destroyed in reverse.
 struct EngineStatics {
     CTimerResolution timerResolution;
-    // The effect tables follow here.
+    CMathTable mathTable;  // empty until the application builds it for the screen
     CGlobalMouse mouse;
     // The DirectDraw manager and the list of managed surfaces follow here, then the registry
     // of streamed sound buffers and its lock.
@@ -26,6 +26,9 @@ EngineStatics& Statics() {
 
 CTimerResolution& g_TimerResolution() {
     return Statics().timerResolution;
+}
+CMathTable& g_MathTable() {
+    return Statics().mathTable;
 }
 CGlobalMouse& g_Mouse() {
     return Statics().mouse;

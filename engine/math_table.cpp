@@ -69,11 +69,6 @@ const std::vector<float>& FloatSineTable() {
     return table;
 }
 
-CMathTable& g_MathTable() {
-    static CMathTable table;
-    return table;
-}
-
 int CMathTable::Build(int w, int h, const std::filesystem::path& cacheFile) {
     if (w <= 0 || h <= 0)
         return 1;

@@ -25,11 +25,12 @@ cat >"$work/inner.sh" <<'INNER'
 set -u
 program=$1
 work=$2
+touch "$work/started"
 SDL_AUDIODRIVER=dummy "$program" >"$work/out.log" 2>&1 &
 pid=$!
 title="ヴェルモラ　～Glimvale～"
 win=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
     # The legacy WM_NAME holds raw bytes, so search by the ASCII part and check the UTF-8 name.
     win=$(xdotool search --name "Glimvale" 2>/dev/null | head -n 1 || true)
     [ -n "$win" ] && break
@@ -63,4 +64,14 @@ INNER
 # -noreset: Xvfb would otherwise restart when its last client leaves, racing our connection.
 printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
 export LSAN_OPTIONS="suppressions=$work/lsan.supp"
-xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" bash "$work/inner.sh" "$program" "$work"
+# Several virtual displays may start at once in a parallel test run; a display number taken
+# by another run makes Xvfb fail to start, so try a few numbers of our own range.
+for attempt in 1 2 3; do
+    display=$((200 + RANDOM % 300))
+    xvfb-run -n "$display" -s "-screen 0 1600x1000x24 -noreset" \
+        bash "$work/inner.sh" "$program" "$work" && exit 0
+    status=$?
+    [ -f "$work/started" ] && exit "$status"
+    echo "virtual display $display did not start (attempt $attempt)"
+done
+exit 1
