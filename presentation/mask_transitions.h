@@ -22,5 +22,7 @@ public:
 
 class CUpdateImageCross_Direction : public CScreenTask {
 public:
-    CUpdateImageCross_Direction() { SetClassNames("CUpdateImageCross_Direction", "CUpdateImageCross_Direction"); }
+    CUpdateImageCross_Direction() {
+        SetClassNames("CUpdateImageCross_Direction", "CUpdateImageCross_Direction");
+    }
 };
