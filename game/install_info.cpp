@@ -62,5 +62,7 @@ bool InstallInfo::Read(const platform::SettingsStore& store) {
             archiveKeys[slot] =
                 system ? archive_keys::kSystemArchiveKey : archive_keys::kArchiveKey;
     }
+    if (store.ReadString(kKeyPath, "LIB_TABLE_KEY", &tableKey) != Result::Ok)
+        tableKey = archive_keys::kTableKey;
     return true;
 }

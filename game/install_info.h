@@ -1,7 +1,7 @@
 #pragma once
 // What the installer leaves in the settings store for the game: the install folder, the paths of
 // the five archives it installed, the media and install type, and (optionally) the index keys of
-// the archives, which default to the keys built into the program.
+// the archives and of the layout tables, which default to the keys built into the program.
 
 #include <array>
 #include <cstdint>
@@ -28,6 +28,8 @@ struct InstallInfo {
     uint32_t installType = 0;
     // Index keys of archive slots 0 to 5.
     std::array<std::string, kArchiveCount> archiveKeys;
+    // The scramble key of the ".lib" layout tables.
+    std::string tableKey;
 
     // Reads every value from `store`; false when the key or one of the eight install values is
     // missing, unreadable or too long. The keys are read from their own values when present.

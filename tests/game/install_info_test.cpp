@@ -53,6 +53,7 @@ TEST_F(InstallInfoTest, ReadsTheEightValuesAndTheBuiltInKeys) {
     for (int slot : {0, 1, 2, 3, 5})
         EXPECT_EQ(info.archiveKeys[slot], archive_keys::kArchiveKey) << slot;
     EXPECT_EQ(info.archiveKeys[4], archive_keys::kSystemArchiveKey);
+    EXPECT_EQ(info.tableKey, archive_keys::kTableKey);
 }
 
 TEST_F(InstallInfoTest, EachMissingValueMeansNotInstalled) {
@@ -97,12 +98,14 @@ TEST_F(InstallInfoTest, KeysAndATextInstallTypeComeFromTheStoreWhenGiven) {
     values["LIB_ARC_KEY"] = "zyxwv";
     values["PICT2_ARC_KEY"] = "";
     values["INSTALL_TYPE"] = "full";
+    values["LIB_TABLE_KEY"] = "k";
     InstallInfo info;
     ASSERT_TRUE(Read(&info));
     EXPECT_EQ(info.archiveKeys[0], "abcd");
     EXPECT_EQ(info.archiveKeys[1], archive_keys::kArchiveKey);
     EXPECT_EQ(info.archiveKeys[4], "zyxwv");
     EXPECT_EQ(info.archiveKeys[5], "") << "an empty key reads a plain index";
+    EXPECT_EQ(info.tableKey, "k");
     EXPECT_EQ(info.installType, 0u);
 }
 
