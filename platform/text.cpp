@@ -120,7 +120,7 @@ int CompareNoCase(std::string_view a, std::string_view b) {
 size_t CopyBounded(char* dst, size_t capacity, std::string_view src) {
     if (capacity == 0) return 0;
     size_t n = CutAtCharBoundary(src, capacity - 1);
-    std::memcpy(dst, src.data(), n);
+    if (n > 0) std::memcpy(dst, src.data(), n);  // an empty view may hold no pointer at all
     std::memset(dst + n, 0, capacity - n);
     return n;
 }

@@ -1,0 +1,68 @@
+#pragma once
+// The settings-and-globals state of the scene: the option block, the CG-seen bits and the global
+// script variables, kept across plays in "sys\option.dat". Neither comes from a save: the file is
+// written before every save and load and read again afterwards.
+//
+// "option.dat", little-endian, no header:
+//   int a, int b                                   integer and string variable counts
+//   a x 48:  int row; char name[32]; int value; int min; int max
+//   b x 292: int row; char name[32]; char value[256]
+//   180: the option block; 126: the CG-seen bits
+// Every variable is written; only the global ones ("G_") are read back.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "game/file_source.h"
+#include "game/option_block.h"
+
+class CVariableList;
+
+class CSystemData {
+public:
+    static constexpr int kCgCount = 1000;  // pictures of the event-CG list that have a bit
+    static constexpr size_t kCgBytes = 126;
+    static constexpr size_t kNumRecordSize = 48;
+    static constexpr size_t kStrRecordSize = 292;
+
+    explicit CSystemData(CVariableList& variables) : variables_(variables) {}
+
+    OptionBlock& Options() { return options_; }
+    const OptionBlock& Options() const { return options_; }
+    void ResetOptions() { options_.Reset(); }
+
+    // Picture `index` of the event-CG list: bit index % 8 (least significant first) of byte
+    // index / 8. Indexes outside 0..999 are never seen.
+    int IsCgSeen(int index) const;
+    void SetCgSeen(int index);
+    const std::array<uint8_t, kCgBytes>& CgSeen() const { return cgSeen_; }
+
+    // At start-up: the default options, the variables from "variable.csv", then "option.dat".
+    // The caller applies the display mode and the volumes from the options afterwards.
+    void InitSystemData(const game::ArchiveReader& readData, const std::filesystem::path& base,
+                        const game::ErrorLog& log);
+
+    // Writes "sys\`name`" atomically; 0 (and a line in the log) when it cannot be written, and
+    // the previous file is then kept.
+    int WriteSystemData(const std::filesystem::path& base, std::string_view name,
+                        const game::ErrorLog& log) const;
+    std::vector<uint8_t> ToBytes() const;
+
+    // Reads "sys\`name`": the global variables by name (value only, clamped to the range that
+    // "variable.csv" declares; names it does not declare are passed over), the options and the
+    // CG-seen bits. 0 when the file is missing or broken (a size that does not match its own
+    // counts): then nothing changes, and a broken file is logged.
+    int ReadSystemData(const std::filesystem::path& base, std::string_view name,
+                       const game::ErrorLog& log);
+    int ReadFromBytes(std::span<const uint8_t> bytes, std::string_view detail,
+                      const game::ErrorLog& log);
+
+private:
+    CVariableList& variables_;
+    OptionBlock options_;
+    std::array<uint8_t, kCgBytes> cgSeen_{};
+};
