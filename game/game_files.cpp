@@ -82,7 +82,7 @@ std::filesystem::path InstallFile(const std::filesystem::path& base, const char*
 // The archive a picture is read from; null for the start-up folder. `refused` is set when the
 // picture would have to come from the folder but its name may not.
 CArchiveFile* PictureSource(CGameApp& app, std::string_view name, CArchiveFile* given,
-                                   bool* refused) {
+                            bool* refused) {
     CArchiveFile* source = given ? given : app.FindPictureArchive(name);
     *refused = !source && !game::IsFolderPictureName(name);
     return source;
@@ -123,7 +123,7 @@ int CGameApp::OpenArchive(int slot, const std::filesystem::path& path, std::stri
         LogFileError(game_texts::kArchiveMissing, LogText(path));
         return 1;
     }
-    struct stat status{};
+    struct stat status {};
     if (slot < static_cast<int>(archiveTimes_.size()) && ::stat(path.c_str(), &status) == 0)
         archiveTimes_[slot] = status.st_mtime;
     return 1;

@@ -28,8 +28,7 @@ void CGameMain::InitSystemData() {
 }
 
 int CGameMain::WriteSystemData(std::string_view name) {
-    return systemData_->WriteSystemData(g_pGameApp->GetBaseFolder(), name,
-                                        g_pGameApp->LogSink());
+    return systemData_->WriteSystemData(g_pGameApp->GetBaseFolder(), name, g_pGameApp->LogSink());
 }
 
 void CGameMain::StopAuto() {

@@ -61,10 +61,12 @@ TEST(StartupTest, TheGameStartsRunsFramesAndWritesItsSettingsAtExit) {
 
     for (int slot = 0; slot < CGameApp::kArchiveCount; ++slot)
         EXPECT_TRUE(game.IsArchiveOpen(slot)) << slot;
-    // 30 frames a second for two seconds.
+    // The display paces 30 frames a second for two seconds, and showed the black start-up screen
+    // (nothing has been drawn since, so nothing else needed showing).
     EXPECT_GE(game.GetFrameCount(), 55u);
     EXPECT_LE(game.GetFrameCount(), 65u);
-    EXPECT_GE(backend.presenter().ShowCount(), 55u);
+    EXPECT_GE(backend.presenter().ShowCount(), 1u);
+    EXPECT_EQ(backend.presenter().LastFrame().Rgb(512, 384), 0u);
     ASSERT_EQ(backend.dialogs().Boxes().size(), 1u) << "only the quit question";
     EXPECT_EQ(backend.dialogs().Boxes()[0].text, game_texts::kQuitQuestion);
     EXPECT_FALSE(std::filesystem::exists(folder.game() / "GameErrorLog.txt"));

@@ -110,10 +110,10 @@ public:
 
         const std::string base = game().string() + "/";
         values = {
-            {"INSTALL_PATH", base},           {"SCRIPT_ARC", base + "msg.arc"},
-            {"PICT_ARC", base + "gra.arc"},   {"SOUND_ARC", base + "snd.arc"},
-            {"DATA_ARC", base + "dat.arc"},   {"LIB_ARC", base + "system.arc"},
-            {"MEDIA_TYPE", "DVD"},            {"INSTALL_TYPE", "dword:1"},
+            {"INSTALL_PATH", base},         {"SCRIPT_ARC", base + "msg.arc"},
+            {"PICT_ARC", base + "gra.arc"}, {"SOUND_ARC", base + "snd.arc"},
+            {"DATA_ARC", base + "dat.arc"}, {"LIB_ARC", base + "system.arc"},
+            {"MEDIA_TYPE", "DVD"},          {"INSTALL_TYPE", "dword:1"},
         };
         archives["msg.arc"]["main.txt"] = ToBytes(Sjis("[start]\r\nこんにちは。<KW>\r\n"));
         archives["dat.arc"]["variable.csv"] =
@@ -122,8 +122,8 @@ public:
         for (int n = 1; n <= 5; ++n)
             archives["gra.arc"][Sjis("カウントダウン") + std::to_string(n) + ".bmp"] =
                 SolidBmp(8, 8, 255, 255, 255);
-        archives["system.arc"]["system1.lib"] = LayoutTable(
-            "定義\n画像\n□画像定義終了\n1\n2\n3\n4\n5\n6\n7\n8\n9\n□定義終了\n");
+        archives["system.arc"]["system1.lib"] =
+            LayoutTable("定義\n画像\n□画像定義終了\n1\n2\n3\n4\n5\n6\n7\n8\n9\n□定義終了\n");
         archives["system.arc"]["system2.lib"] = LayoutTable("キー,機能\n左ボタン,決定\n");
         archives["gra2.arc"]["sub.bmp"] = SolidBmp(4, 4, 0, 0, 255);
     }
