@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -14,6 +14,7 @@
 #include "engine/direct_draw_surface.h"
 #include "game/game_entry.h"
 #include "game/game_main.h"
+#include "game/game_utils.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/instance_lock.h"
 #include "platform/messages.h"
@@ -337,8 +338,9 @@ TEST_F(GameAppTest, ArchiveDatesAreKeptForTheFirstFiveSlots) {
         ASSERT_TRUE(game.StartGame());
         std::string text;
         EXPECT_EQ(game.FormatArchiveDate(CGameApp::kScriptArchive, &text), 1);
-        EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d{4}/[ \d]\d/[ \d]\d\(..\) \d\d:\d\d)")))
-            << text;
+        struct stat status {};
+        ASSERT_EQ(::stat((folder.game() / "msg.arc").c_str(), &status), 0);
+        EXPECT_EQ(text, game::FormatArchiveDate(status.st_mtime));
         EXPECT_EQ(game.FormatArchiveDate(CGameApp::kSubPictureArchive, &text), 0);
         EXPECT_EQ(text, game_texts::kNoArchiveDate);
     };

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,9 +24,17 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// "YYYY/MM/DD HH:MM : " at the start.
 bool HasTimestamp(const std::string& line) {
-    static const std::regex stamp(R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2} : )");
-    return std::regex_search(line, stamp);
+    const std::string shape = "dddd/dd/dd dd:dd : ";
+    if (line.size() < shape.size())
+        return false;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        const bool digit = line[i] >= '0' && line[i] <= '9';
+        if (shape[i] == 'd' ? !digit : line[i] != shape[i])
+            return false;
+    }
+    return true;
 }
 
 class GameErrorLogTest : public testing::Test {
