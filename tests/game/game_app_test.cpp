@@ -12,9 +12,12 @@
 
 #include "engine/archive_file.h"
 #include "engine/direct_draw_surface.h"
+#include "engine/draw.h"
+#include "engine/pixel_format.h"
 #include "game/game_entry.h"
 #include "game/game_main.h"
 #include "game/game_utils.h"
+#include "game/option_block.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/instance_lock.h"
 #include "platform/messages.h"
@@ -343,6 +346,89 @@ TEST_F(GameAppTest, ArchiveDatesAreKeptForTheFirstFiveSlots) {
         EXPECT_EQ(text, game::FormatArchiveDate(status.st_mtime));
         EXPECT_EQ(game.FormatArchiveDate(CGameApp::kSubPictureArchive, &text), 0);
         EXPECT_EQ(text, game_texts::kNoArchiveDate);
+    };
+    Run(game);
+}
+
+TEST_F(GameAppTest, TheQuestionIsNotAskedTwiceAndStopsTheScenesModes) {
+    TestGame game;
+    game.body = [&] {
+        ASSERT_TRUE(game.StartGame());
+        CTaskManager& tasks = game.GetTaskList();
+
+        // A question already up: the close box does nothing, and still keeps the window.
+        game.GetYesNo().Start(CYesNoManager::kPriority);
+        EXPECT_EQ(game.OnQuitRequest(), 0);
+        EXPECT_EQ(game.WndProc(nullptr, platform::WM_SYSCOMMAND, platform::SC_CLOSE, 0), 1);
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_EQ(game.GetQuitRequest(), 0);
+        game.GetYesNo().End();
+        tasks.RunPhase(0);
+
+        // During play, asking to quit ends skip and auto before the question.
+        OptionBlock& options = game.GetScene().GetOptions();
+        options.autoMode = 1;
+        options.skipMode = 1;
+        game.GetScene().Start(CScreenTask::kScreenPriority);
+        backend.dialogs().QueueAnswer(platform::IDNO);
+        EXPECT_EQ(game.OnQuitRequest(), 1);
+        EXPECT_EQ(options.autoMode, 0);
+        EXPECT_EQ(options.skipMode, 0);
+        EXPECT_EQ(Boxes().size(), 1u);
+
+        // In the scene replay and the music mode the question is of type 1; the stand-in asks
+        // both with the same words.
+        game.GetScene().SetExtrasMode(CGameMain::kSceneReplay);
+        backend.dialogs().QueueAnswer(platform::IDNO);
+        game.RequestQuit(1);
+        EXPECT_EQ(Boxes().back().text, game_texts::kQuitQuestion);
+    };
+    Run(game);
+}
+
+TEST_F(GameAppTest, FullScreenSwitchesAndTheToggleNeverGoesWide) {
+    TestGame game;
+    game.body = [&] {
+        ASSERT_TRUE(game.StartGame());
+        CDraw& draw = game.GetDraw();
+        game.SetDisplayMode(1, 1);
+        EXPECT_EQ(draw.IsFullScreen(), 1);
+        EXPECT_EQ(draw.IsWideActive(), 1);
+        game.ToggleFullScreen();
+        EXPECT_EQ(draw.IsFullScreen(), 0);
+        EXPECT_EQ(draw.IsWideActive(), 0);
+        game.ToggleFullScreen();
+        EXPECT_EQ(draw.IsFullScreen(), 1);
+        EXPECT_EQ(draw.IsWideActive(), 0);
+        game.SetDisplayMode(0, 0);
+        EXPECT_EQ(draw.IsFullScreen(), 0);
+        game.SetDisplayMode(1, 0);
+        EXPECT_EQ(draw.IsWideActive(), 0);
+        // Shutdown leaves full screen.
+        game.Shutdown();
+        EXPECT_EQ(draw.IsFullScreen(), 0);
+    };
+    Run(game);
+}
+
+TEST_F(GameAppTest, GrayscaleConvertsASurfaceInTheDisplayFormat) {
+    TestGame game;
+    game.body = [&] {
+        ASSERT_TRUE(game.StartGame());
+        CDirectDrawSurface surface;
+        ASSERT_EQ(surface.Create(5, 3, kSystemMemory), 0);
+        surface.Fill(200, 100, 30);
+        EXPECT_EQ(game.Grayscale(surface), 1);
+        const uint8_t* bits = surface.Lock();
+        ASSERT_NE(bits, nullptr);
+        const int bytes = pixel::BytesPerPixel(surface.GetPixelFormat());
+        for (int y = 0; y < 3; ++y) {
+            const uint8_t* p = bits + y * surface.GetPitch() + 4 * bytes;
+            EXPECT_EQ(p[0], 110) << y;
+            EXPECT_EQ(p[1], 110) << y;
+            EXPECT_EQ(p[2], 110) << y;
+        }
+        surface.Unlock();
     };
     Run(game);
 }
