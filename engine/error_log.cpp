@@ -22,7 +22,9 @@ void CErrorLog::Print(const char* format, ...) {
     Write(buffer);
 }
 
-void CErrorLog::PrintInt(int n) { Print("%d", n); }
+void CErrorLog::PrintInt(int n) {
+    Print("%d", n);
+}
 
 std::string CErrorLog::FormatLine(const std::string& date, const std::string& time,
                                   const std::string& text) {

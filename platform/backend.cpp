@@ -20,8 +20,12 @@ Backend& Active() {
     return *Slot();
 }
 
-void Install(std::unique_ptr<Backend> backend) { Slot() = std::move(backend); }
+void Install(std::unique_ptr<Backend> backend) {
+    Slot() = std::move(backend);
+}
 
-bool IsInstalled() { return Slot() != nullptr; }
+bool IsInstalled() {
+    return Slot() != nullptr;
+}
 
 }  // namespace platform

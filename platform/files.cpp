@@ -59,6 +59,24 @@ std::optional<std::filesystem::path> ResolveFolders(const std::filesystem::path&
     return path;
 }
 
+// Where `cp932Name` lies below `base`: the folder its leading components lead to (each must
+// exist), its last component, and the entry of that folder the last component names, if any.
+struct Location {
+    std::filesystem::path folder;
+    std::string lastCp932;
+    std::optional<std::string> entry;
+};
+
+std::optional<Location> Locate(const std::filesystem::path& base, std::string_view cp932Name) {
+    std::optional<std::vector<std::string>> parts = SplitGameName(cp932Name);
+    if (!parts)
+        return std::nullopt;
+    std::optional<std::filesystem::path> folder = ResolveFolders(base, *parts);
+    if (!folder)
+        return std::nullopt;
+    return Location{*folder, parts->back(), FindEntry(*folder, parts->back())};
+}
+
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
@@ -73,10 +91,29 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
     return true;
 }
 
+// Reads `fd` to its end, handing each chunk to `sink`, which answers false to stop. False on a
+// read error or when the sink stopped.
+template <typename Sink>
+bool ReadChunks(int fd, Sink&& sink) {
+    uint8_t buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (!sink(buffer, static_cast<size_t>(n)))
+            return false;
+    }
+}
+
 // A new file beside `target` that takes its place on Commit, or vanishes when dropped
 // uncommitted. The name starts with a dot so that scans for the game's own names never see it.
 class ReplacementFile {
-  public:
+public:
     explicit ReplacementFile(const std::filesystem::path& target) : target_(target) {
         static std::atomic<unsigned> counter{0};
         const std::filesystem::path folder = target.parent_path();
@@ -128,7 +165,7 @@ class ReplacementFile {
         return true;
     }
 
-  private:
+private:
     std::filesystem::path target_;
     std::filesystem::path temp_;
     int fd_ = -1;
@@ -138,7 +175,9 @@ class ReplacementFile {
 }  // namespace
 
 std::optional<std::vector<std::string>> SplitGameName(std::string_view name) {
-    if (name.empty() || IsSeparator(name[0]))
+    // Looked for before the walk: behind a lead byte a NUL would pass for a trail byte, though
+    // it ends the name for every other reader of it.
+    if (name.empty() || IsSeparator(name[0]) || name.find('\0') != std::string_view::npos)
         return std::nullopt;
     std::vector<std::string> parts;
     std::string current;
@@ -153,7 +192,7 @@ std::optional<std::vector<std::string>> SplitGameName(std::string_view name) {
     for (size_t i = 0; i < name.size();) {
         const size_t n = CharLength(name, i);
         const char c = name[i];
-        if (n == 1 && (c == '\0' || c == ':'))
+        if (n == 1 && c == ':')
             return std::nullopt;
         if (n == 1 && IsSeparator(c)) {
             if (!finish())
@@ -170,28 +209,18 @@ std::optional<std::vector<std::string>> SplitGameName(std::string_view name) {
 
 std::optional<std::filesystem::path> ResolveGamePath(const std::filesystem::path& base,
                                                      std::string_view cp932Name) {
-    std::optional<std::vector<std::string>> parts = SplitGameName(cp932Name);
-    if (!parts)
+    std::optional<Location> at = Locate(base, cp932Name);
+    if (!at || !at->entry)
         return std::nullopt;
-    std::optional<std::filesystem::path> folder = ResolveFolders(base, *parts);
-    if (!folder)
-        return std::nullopt;
-    std::optional<std::string> last = FindEntry(*folder, parts->back());
-    if (!last)
-        return std::nullopt;
-    return *folder / *last;
+    return at->folder / *at->entry;
 }
 
 std::optional<std::filesystem::path> ResolveGamePathForWrite(const std::filesystem::path& base,
                                                              std::string_view cp932Name) {
-    std::optional<std::vector<std::string>> parts = SplitGameName(cp932Name);
-    if (!parts)
+    std::optional<Location> at = Locate(base, cp932Name);
+    if (!at)
         return std::nullopt;
-    std::optional<std::filesystem::path> folder = ResolveFolders(base, *parts);
-    if (!folder)
-        return std::nullopt;
-    std::optional<std::string> last = FindEntry(*folder, parts->back());
-    return *folder / (last ? *last : Cp932ToUtf8(parts->back()));
+    return at->folder / (at->entry ? *at->entry : Cp932ToUtf8(at->lastCp932));
 }
 
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>* out) {
@@ -202,20 +231,10 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>* out)
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
         out->reserve(static_cast<size_t>(st.st_size));
-    uint8_t buffer[65536];
-    bool ok = true;
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        out->insert(out->end(), buffer, buffer + n);
-    }
+    const bool ok = ReadChunks(fd, [&](const uint8_t* chunk, size_t size) {
+        out->insert(out->end(), chunk, chunk + size);
+        return true;
+    });
     ::close(fd);
     if (!ok)
         out->clear();
@@ -266,21 +285,10 @@ bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to
     bool ok = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode);
     if (ok) {
         ReplacementFile file(to);
-        ok = file.IsOpen() && file.SetMode(st.st_mode);
-        uint8_t buffer[65536];
-        while (ok) {
-            ssize_t n = ::read(in, buffer, sizeof buffer);
-            if (n == 0)
-                break;
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                ok = false;
-                break;
-            }
-            ok = file.Write(buffer, static_cast<size_t>(n));
-        }
-        ok = ok && file.Commit();
+        ok = file.IsOpen() && file.SetMode(st.st_mode) &&
+             ReadChunks(
+                 in, [&](const uint8_t* chunk, size_t size) { return file.Write(chunk, size); }) &&
+             file.Commit();
     }
     ::close(in);
     return ok;

@@ -17,7 +17,7 @@
 namespace platform {
 
 class InstanceLock {
-  public:
+public:
     // True when someone holds the lock. The probe takes the lock for an instant and lets it go
     // at once, so a TryAcquire racing with it in another process may fail; callers treat that
     // as "already running", which is the answer such a race deserves anyway.
@@ -34,7 +34,7 @@ class InstanceLock {
     // Where the lock file of `name` lives; empty for an empty name.
     static std::string PathFor(const std::string& name);
 
-  private:
+private:
     explicit InstanceLock(int fd) : fd_(fd) {}
     int fd_;
 };

@@ -10,10 +10,18 @@ namespace platform {
 void MessageQueue::Post(const Message& message) {
     {
         std::lock_guard<std::mutex> guard(mutex_);
-        if (message.msg == WM_MOUSEMOVE || message.msg == WM_PAINT) {
-            auto same = std::find_if(messages_.begin(), messages_.end(),
-                                     [&](const Message& m) { return m.msg == message.msg; });
-            if (same != messages_.end()) messages_.erase(same);
+        if (message.msg == WM_PAINT) {
+            auto waiting = std::find_if(messages_.begin(), messages_.end(),
+                                        [](const Message& m) { return m.msg == WM_PAINT; });
+            if (waiting != messages_.end())
+                messages_.erase(waiting);
+        } else if (message.msg == WM_MOUSEMOVE) {
+            // Only the newest message counts, paints aside: a move followed by a click or a
+            // key must stay, or the click would be taken where the pointer went afterwards.
+            auto newest = std::find_if(messages_.rbegin(), messages_.rend(),
+                                       [](const Message& m) { return m.msg != WM_PAINT; });
+            if (newest != messages_.rend() && newest->msg == WM_MOUSEMOVE)
+                messages_.erase(std::next(newest).base());
         }
         messages_.push_back(message);
     }

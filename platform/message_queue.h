@@ -1,7 +1,7 @@
 #pragma once
 // The window's message queue, shared by both backends. Like the system the game was written
-// for, it keeps only the newest of waiting mouse moves and paints, and reports WM_QUIT once the
-// queue is otherwise drained.
+// for, it keeps one paint, merges a mouse move into the waiting move while nothing but paints
+// came after that one, and reports WM_QUIT once the queue is otherwise drained.
 
 #include <condition_variable>
 #include <deque>

@@ -116,8 +116,14 @@ inline constexpr intptr_t MakeLParam(int x, int y) {
 }
 // Mouse coordinates are sign-extended 16-bit values: a captured drag left of or above the
 // window yields negative coordinates.
-inline constexpr int LParamX(intptr_t l) { return static_cast<int16_t>(l & 0xFFFF); }
-inline constexpr int LParamY(intptr_t l) { return static_cast<int16_t>((l >> 16) & 0xFFFF); }
-inline constexpr int WheelDelta(uintptr_t w) { return static_cast<int16_t>((w >> 16) & 0xFFFF); }
+inline constexpr int LParamX(intptr_t l) {
+    return static_cast<int16_t>(l & 0xFFFF);
+}
+inline constexpr int LParamY(intptr_t l) {
+    return static_cast<int16_t>((l >> 16) & 0xFFFF);
+}
+inline constexpr int WheelDelta(uintptr_t w) {
+    return static_cast<int16_t>((w >> 16) & 0xFFFF);
+}
 
 }  // namespace platform

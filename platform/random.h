@@ -7,7 +7,7 @@
 namespace platform {
 
 class Random {
-  public:
+public:
     static constexpr int kMax = 0x7FFF;
 
     void Seed(uint32_t seed) { state_ = seed; }
@@ -17,7 +17,7 @@ class Random {
         return static_cast<int>((state_ >> 16) & 0x7FFF);
     }
 
-  private:
+private:
     uint32_t state_ = 1;  // an unseeded generator starts as if seeded with 1
 };
 

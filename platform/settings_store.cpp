@@ -130,7 +130,7 @@ bool IsStorableName(std::string_view name) {
 // One parsed INI file. Lines are kept as read (a trailing '\r' included) so that a rewrite
 // leaves every line it does not change byte for byte.
 class IniDocument {
-  public:
+public:
     enum class LineKind { Other, Section, Entry };
 
     void Parse(std::string_view text) {
@@ -230,7 +230,7 @@ class IniDocument {
         lines_.push_back(WithEnding(std::move(entry)));
     }
 
-  private:
+private:
     std::string WithEnding(std::string line) const { return crlf_ ? line + "\r" : line; }
 
     std::vector<std::string> lines_;

@@ -17,7 +17,7 @@
 namespace platform {
 
 class SettingsStore {
-  public:
+public:
     enum class Result {
         Ok,
         CannotOpen,    // no file, an unreadable file, no such key, or (writing) a failed write
@@ -44,7 +44,7 @@ class SettingsStore {
                        const std::string& cp932Value);
     Result WriteDword(const std::string& keyPath, const std::string& valueName, uint32_t value);
 
-  private:
+private:
     Result Write(const std::string& keyPath, const std::string& valueName,
                  const std::string& utf8Text);
 

@@ -9,7 +9,8 @@
 namespace platform {
 
 size_t CharLength(std::string_view s, size_t i) {
-    if (i + 1 < s.size() && IsLeadByte(s[i])) return 2;
+    if (i + 1 < s.size() && IsLeadByte(s[i]))
+        return 2;
     return 1;
 }
 
@@ -17,7 +18,8 @@ size_t CutAtCharBoundary(std::string_view s, size_t maxBytes) {
     size_t i = 0;
     while (i < s.size()) {
         size_t n = CharLength(s, i);
-        if (i + n > maxBytes) break;
+        if (i + n > maxBytes)
+            break;
         i += n;
     }
     return i;
@@ -30,7 +32,8 @@ class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
     ~Converter() {
-        if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+        if (cd_ != reinterpret_cast<iconv_t>(-1))
+            iconv_close(cd_);
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
@@ -38,7 +41,8 @@ public:
     std::string Convert(std::string_view in, std::string_view replacement, bool fromCp932) {
         std::lock_guard<std::mutex> guard(mutex_);
         std::string out;
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) return std::string(in);
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            return std::string(in);
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         char* src = const_cast<char*>(in.data());
         size_t srcLeft = in.size();
@@ -49,7 +53,8 @@ public:
             size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
             out.append(buffer, dst - buffer);
             if (r == static_cast<size_t>(-1)) {
-                if (errno == E2BIG) continue;
+                if (errno == E2BIG)
+                    continue;
                 // An invalid or truncated sequence: replace one character and go on.
                 size_t skip = 1;
                 if (fromCp932) {
@@ -86,14 +91,17 @@ std::string Utf8ToCp932(std::string_view utf8) {
 }
 
 namespace {
-constexpr char FoldByte(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char FoldByte(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 }  // namespace
 
 std::string FoldCase(std::string_view s) {
     std::string out(s);
     for (size_t i = 0; i < out.size();) {
         size_t n = CharLength(out, i);
-        if (n == 1) out[i] = FoldByte(out[i]);
+        if (n == 1)
+            out[i] = FoldByte(out[i]);
         i += n;
     }
     return out;
@@ -106,21 +114,26 @@ int CompareNoCase(std::string_view a, std::string_view b) {
         // bytes differ too, so the comparison ends there.
         size_t n = CharLength(a, i);
         for (size_t k = 0; k < n; ++k) {
-            if (i + k >= b.size()) return 1;
+            if (i + k >= b.size())
+                return 1;
             uint8_t ca = static_cast<uint8_t>(n == 1 ? FoldByte(a[i + k]) : a[i + k]);
             uint8_t cb = static_cast<uint8_t>(n == 1 ? FoldByte(b[i + k]) : b[i + k]);
-            if (ca != cb) return ca < cb ? -1 : 1;
+            if (ca != cb)
+                return ca < cb ? -1 : 1;
         }
         i += n;
     }
-    if (a.size() == b.size()) return 0;
+    if (a.size() == b.size())
+        return 0;
     return a.size() < b.size() ? -1 : 1;
 }
 
 size_t CopyBounded(char* dst, size_t capacity, std::string_view src) {
-    if (capacity == 0) return 0;
+    if (capacity == 0)
+        return 0;
     size_t n = CutAtCharBoundary(src, capacity - 1);
-    if (n > 0) std::memcpy(dst, src.data(), n);  // an empty view may hold no pointer at all
+    if (n > 0)
+        std::memcpy(dst, src.data(), n);  // an empty view may hold no pointer at all
     std::memset(dst + n, 0, capacity - n);
     return n;
 }

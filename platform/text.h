@@ -11,8 +11,12 @@
 namespace platform {
 
 // CP932's lead-byte ranges, independent of the host locale.
-constexpr bool IsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-constexpr bool IsLeadByte(char c) { return IsLeadByte(static_cast<uint8_t>(c)); }
+constexpr bool IsLeadByte(uint8_t b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+constexpr bool IsLeadByte(char c) {
+    return IsLeadByte(static_cast<uint8_t>(c));
+}
 
 // Bytes of the character starting at s[i]: 2 for a lead byte followed by another byte, else 1.
 size_t CharLength(std::string_view s, size_t i);
@@ -28,7 +32,9 @@ std::string Utf8ToCp932(std::string_view utf8);
 // that for example "ア" (83 41) and "ヂ" (83 61) stay different.
 std::string FoldCase(std::string_view s);
 int CompareNoCase(std::string_view a, std::string_view b);
-inline bool EqualsNoCase(std::string_view a, std::string_view b) { return CompareNoCase(a, b) == 0; }
+inline bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return CompareNoCase(a, b) == 0;
+}
 
 // Copies `src` into a fixed field of `capacity` bytes (terminator included), cut at a character
 // boundary, zero-filling the rest. Returns the number of text bytes copied.

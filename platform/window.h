@@ -17,7 +17,8 @@ struct Message {
 // (the presenter maps window pixels back), keys are virtual-key numbers, each press is a plain
 // button-down (never a double click), the close box posts WM_SYSCOMMAND with SC_CLOSE and does
 // not close the window, focus changes post WM_ACTIVATEAPP (wParam 1 active, 0 inactive), and
-// exposure posts WM_PAINT. Waiting mouse moves and paints are coalesced into the newest one.
+// exposure posts WM_PAINT. A paint replaces a waiting paint, and a mouse move the waiting move
+// unless another message (a paint aside) came after it.
 class Window {
 public:
     virtual ~Window() = default;

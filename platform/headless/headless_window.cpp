@@ -23,7 +23,8 @@ void HeadlessWindow::GetClientSize(int* width, int* height) const {
 }
 
 bool HeadlessWindow::Get(Message* out) {
-    if (!queue_.Take(out, 0)) *out = Message{WM_QUIT, 0, 0};
+    if (!queue_.Take(out, 0))
+        *out = Message{WM_QUIT, 0, 0};
     return out->msg != WM_QUIT;
 }
 
@@ -31,12 +32,16 @@ void HeadlessWindow::PushKey(uint32_t virtualKey, bool down) {
     Post(Message{down ? WM_KEYDOWN : WM_KEYUP, virtualKey, 0});
 }
 
-void HeadlessWindow::PushMouseMove(int x, int y) { Post(Message{WM_MOUSEMOVE, 0, MakeLParam(x, y)}); }
+void HeadlessWindow::PushMouseMove(int x, int y) {
+    Post(Message{WM_MOUSEMOVE, 0, MakeLParam(x, y)});
+}
 
 void HeadlessWindow::PushMouseButton(uint32_t msg, int x, int y) {
     uintptr_t keys = 0;
-    if (msg == WM_LBUTTONDOWN) keys = MK_LBUTTON;
-    if (msg == WM_RBUTTONDOWN) keys = MK_RBUTTON;
+    if (msg == WM_LBUTTONDOWN)
+        keys = MK_LBUTTON;
+    if (msg == WM_RBUTTONDOWN)
+        keys = MK_RBUTTON;
     Post(Message{msg, keys, MakeLParam(x, y)});
 }
 
@@ -45,6 +50,8 @@ void HeadlessWindow::PushWheel(int delta, int x, int y) {
                  MakeLParam(x, y)});
 }
 
-void HeadlessWindow::PushClose() { Post(Message{WM_SYSCOMMAND, SC_CLOSE, 0}); }
+void HeadlessWindow::PushClose() {
+    Post(Message{WM_SYSCOMMAND, SC_CLOSE, 0});
+}
 
 }  // namespace platform::headless

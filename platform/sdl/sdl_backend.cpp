@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_dialogs.h"
+#include "platform/sdl/sdl_timers.h"
 #include "platform/sdl/sdl_window.h"
 
 namespace platform::sdl {
@@ -50,8 +52,8 @@ class SdlBackend : public Backend {
         // The one place each of these services is made; the display and the sound system put
         // their SDL implementations here.
         presenter_ = std::make_unique<Presenter>();  // PRESENTER: draws into window_
-        audio_ = std::make_unique<AudioDevice>();    // AUDIO DEVICE: starts SDL's audio itself
-        timers_ = std::make_unique<TimerService>();  // TIMER SERVICE
+        audio_ = std::make_unique<SdlAudioDevice>();  // starts SDL's audio itself
+        timers_ = std::make_unique<SdlTimerService>();
     }
     ~SdlBackend() override = default;
 

@@ -8,7 +8,7 @@ namespace platform::sdl {
 class SdlWindow;
 
 class SdlDialogs : public Dialogs {
-  public:
+public:
     // Boxes are shown over `window` while it exists.
     explicit SdlDialogs(const SdlWindow& window) : window_(window) {}
 
@@ -23,7 +23,7 @@ class SdlDialogs : public Dialogs {
     // the opener. The opener is started directly, never through a shell.
     bool OpenUrl(const std::string& url) override;
 
-  private:
+private:
     const SdlWindow& window_;
 };
 

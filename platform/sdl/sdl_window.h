@@ -21,7 +21,7 @@ namespace platform::sdl {
 uint32_t VirtualKeyFor(SDL_Keycode key, SDL_Scancode scancode);
 
 class SdlWindow : public Window {
-  public:
+public:
     SdlWindow() = default;
     ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
@@ -56,7 +56,7 @@ class SdlWindow : public Window {
     // Turns one SDL event into messages (public so that the tests can feed events directly).
     void Translate(const SDL_Event& event);
 
-  private:
+private:
     void PumpEvents();
     bool IsOurs(uint32_t windowId) const;
     uintptr_t MouseKeyFlags() const;

@@ -62,6 +62,8 @@ TEST(SplitGameName, RefusesNamesThatCouldLeaveTheirFolder) {
         "save\\..\\..\\outside.txt",
         "save\\..",
         std::string("save\0.sav", 9),
+        // A NUL is never the second byte of a character, even behind a lead byte.
+        std::string("save\x81\0.sav", 10),
         ".",
         "\\",
         ".\\\\.",
@@ -72,7 +74,7 @@ TEST(SplitGameName, RefusesNamesThatCouldLeaveTheirFolder) {
 }
 
 class GamePathTest : public ::testing::Test {
-  protected:
+protected:
     TempFolder temp_;
     fs::path base_ = temp_.path() / "game";
 };
@@ -118,7 +120,7 @@ TEST_F(GamePathTest, WriteTargetsReuseAnExistingSpellingAndNeedTheFolder) {
 }
 
 class FileOpsTest : public ::testing::Test {
-  protected:
+protected:
     TempFolder temp_;
     fs::path file_ = temp_.path() / "save1.sav";
 

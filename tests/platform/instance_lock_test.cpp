@@ -19,7 +19,7 @@ using testing::TempFolder;
 // Every test keeps its locks in its own folder, so that parallel test runs (and a game running
 // on the same machine) never meet.
 class InstanceLockTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         if (const char* old = ::getenv("XDG_RUNTIME_DIR"))
             oldRuntime_ = old;

@@ -22,24 +22,38 @@ std::vector<Message> Drain(MessageQueue& queue) {
     return out;
 }
 
-TEST(MessageQueue, KeepsOnlyTheNewestMoveAndPaintAtTheirNewPlace) {
-    MessageQueue queue;
-    queue.Post({WM_MOUSEMOVE, 0, MakeLParam(1, 1)});
-    queue.Post({WM_PAINT, 0, 0});
-    queue.Post({WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(1, 1)});
-    queue.Post({WM_MOUSEMOVE, 0, MakeLParam(5, 6)});
-    queue.Post({WM_PAINT, 0, 0});
-    queue.Post({WM_KEYDOWN, VK_RETURN, 1});
-
-    std::vector<Message> got = Drain(queue);
-    ASSERT_EQ(got.size(), 4u);
-    // The button press keeps its place before the later move, so a click is never reported at
-    // a position the pointer reached only afterwards.
-    EXPECT_EQ(got[0].msg, WM_LBUTTONDOWN);
-    EXPECT_EQ(got[1].msg, WM_MOUSEMOVE);
-    EXPECT_EQ(got[1].lParam, MakeLParam(5, 6));
-    EXPECT_EQ(got[2].msg, WM_PAINT);
-    EXPECT_EQ(got[3].msg, WM_KEYDOWN);
+// What stays of a burst of posts. A paint replaces a waiting paint. A move replaces the waiting
+// move only while nothing but paints came after it: the move that led up to a click stays
+// before the click, so the receivers know where the pointer was when the button went down.
+TEST(MessageQueue, CoalescesMovesAndPaintsLikeTheSystemQueue) {
+    const Message move1{WM_MOUSEMOVE, 0, MakeLParam(1, 1)};
+    const Message move2{WM_MOUSEMOVE, 0, MakeLParam(5, 6)};
+    const Message move3{WM_MOUSEMOVE, 0, MakeLParam(9, 9)};
+    const Message paint{WM_PAINT, 0, 0};
+    const Message down{WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(1, 1)};
+    const Message key{WM_KEYDOWN, VK_RETURN, 1};
+    struct Row {
+        const char* what;
+        std::vector<Message> posted, kept;
+    };
+    const Row rows[] = {
+        {"moves in a row", {move1, move2, move3}, {move3}},
+        {"a paint between moves", {move1, paint, move2}, {paint, move2}},
+        {"a click between moves", {move1, down, move2, move3}, {move1, down, move3}},
+        {"a key between moves", {move1, key, move2}, {move1, key, move2}},
+        {"paints", {paint, key, paint}, {key, paint}},
+    };
+    for (const Row& row : rows) {
+        MessageQueue queue;
+        for (const Message& m : row.posted)
+            queue.Post(m);
+        std::vector<Message> got = Drain(queue);
+        ASSERT_EQ(got.size(), row.kept.size()) << row.what;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].msg, row.kept[i].msg) << row.what << " " << i;
+            EXPECT_EQ(got[i].lParam, row.kept[i].lParam) << row.what << " " << i;
+        }
+    }
 }
 
 TEST(MessageQueue, PeekLeavesTheMessageWaiting) {

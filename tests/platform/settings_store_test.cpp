@@ -20,7 +20,7 @@ using Result = SettingsStore::Result;
 constexpr char kKey[] = "Software\\VARKO\\VELMORA";
 
 class SettingsStoreTest : public ::testing::Test {
-  protected:
+protected:
     TempFolder temp_;
     std::string path_ = (temp_.path() / "registry.ini").string();
     SettingsStore store_{path_};
@@ -177,7 +177,7 @@ TEST_F(SettingsStoreTest, WritingCreatesTheFolderButNeverReplacesAnUnreadableFil
 
 // Sets or clears an environment variable for one test.
 class ScopedEnv {
-  public:
+public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = ::getenv(name))
             old_ = old;
@@ -195,7 +195,7 @@ class ScopedEnv {
         }
     }
 
-  private:
+private:
     const char* name_;
     std::optional<std::string> old_;
 };

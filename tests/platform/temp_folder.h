@@ -11,7 +11,7 @@
 namespace platform::testing {
 
 class TempFolder {
-  public:
+public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "velmora-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
@@ -25,7 +25,7 @@ class TempFolder {
 
     const std::filesystem::path& path() const { return path_; }
 
-  private:
+private:
     std::filesystem::path path_;
 };
 

@@ -11,9 +11,10 @@ TEST(Cp932Text, LeadBytesFollowCp932NotTheLocale) {
     struct Row {
         uint8_t byte;
         bool lead;
-    } rows[] = {{0x80, false}, {0x81, true}, {0x9F, true}, {0xA0, false}, {0xDF, false},
+    } rows[] = {{0x80, false}, {0x81, true}, {0x9F, true},  {0xA0, false}, {0xDF, false},
                 {0xE0, true},  {0xFC, true}, {0xFD, false}, {0x5C, false}, {0x41, false}};
-    for (const Row& r : rows) EXPECT_EQ(IsLeadByte(r.byte), r.lead) << int(r.byte);
+    for (const Row& r : rows)
+        EXPECT_EQ(IsLeadByte(r.byte), r.lead) << int(r.byte);
 }
 
 TEST(Cp932Text, TitleRoundTripsThroughCp932) {

@@ -234,6 +234,21 @@ TEST_F(VelmoraArcTest, UnpackKeepsEveryEntryInsideItsFolder) {
     EXPECT_FALSE(fs::exists(dir_ / "out" / "deep" / "sub"));
 }
 
+// Unpacking into a folder that holds other files replaces only the entries' own files.
+TEST_F(VelmoraArcTest, UnpackTouchesNoOtherFileOfTheFolder) {
+    const std::string arc = Path("two.arc");
+    ASSERT_EQ(Run({"pack", arc, In("main.txt", "new text")}).exitCode, 0);
+    fs::create_directories(dir_ / "out");
+    Spit(dir_ / "out" / "main.txt", "old text");
+    Spit(dir_ / "out" / "main.txt.tmp", "the player's own file");
+
+    Result r = Run({"unpack", arc, Path("out")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Slurp(dir_ / "out" / "main.txt"), "new text");
+    EXPECT_EQ(Slurp(dir_ / "out" / "main.txt.tmp"), "the player's own file");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "out"), fs::directory_iterator()), 2);
+}
+
 TEST_F(VelmoraArcTest, Text2SjisGivesCp932WithCrLf) {
     struct Row {
         const char* what;

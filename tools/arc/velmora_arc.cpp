@@ -14,9 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +23,7 @@
 #include "engine/byte_io.h"
 #include "engine/error_log.h"
 #include "engine/lzss_encoder.h"
+#include "platform/files.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/text.h"
 #include "velmora_engine/archive_keys.h"
@@ -62,29 +61,6 @@ std::optional<std::string> ToCp932(const std::string& utf8) {
     if (platform::Cp932ToUtf8(cp932) != utf8)
         return std::nullopt;
     return cp932;
-}
-
-bool ReadWhole(const fs::path& path, std::vector<uint8_t>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-// Written beside the target and renamed over it, so an interrupted run leaves no half file.
-bool WriteWhole(const fs::path& path, const void* data, size_t size) {
-    fs::path temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        if (!out)
-            return false;
-    }
-    std::error_code error;
-    fs::rename(temp, path, error);
-    return !error;
 }
 
 struct Options {
@@ -180,7 +156,7 @@ int Pack(const Options& options) {
     uint64_t offset = 8 + uint64_t{ArcEntry::kSize} * inputs.size();
     for (const Input& input : inputs) {
         std::vector<uint8_t> data;
-        if (!ReadWhole(input.path, data))
+        if (!platform::ReadWholeFile(input.path, &data))
             return Fail(input.path.string() + ": cannot read");
         // A stored size of 0 means "absent" to the reader.
         if (data.empty())
@@ -208,7 +184,7 @@ int Pack(const Options& options) {
     CArchiveFile::ScrambleIndex(*key, std::span<uint8_t>(bytes).subspan(8));
     for (const auto& data : stored)
         writer.WriteBytes(data);
-    if (!WriteWhole(out, bytes.data(), bytes.size()))
+    if (!platform::WriteFileAtomic(out, bytes.data(), bytes.size()))
         return Fail(out.string() + ": cannot write");
     return 0;
 }
@@ -259,7 +235,7 @@ int Unpack(const Options& options) {
             result = Fail(utf8 + ": " + LastLogLine());
             continue;
         }
-        if (!WriteWhole(folder / fs::path(utf8), data.data(), data.size())) {
+        if (!platform::WriteFileAtomic(folder / fs::path(utf8), data.data(), data.size())) {
             result = Fail((folder / utf8).string() + ": cannot write");
         }
     }
@@ -290,7 +266,7 @@ int TextToSjis(const Options& options) {
     if (options.args.size() != 2)
         return Usage();
     std::vector<uint8_t> raw;
-    if (!ReadWhole(options.args[0], raw))
+    if (!platform::ReadWholeFile(options.args[0], &raw))
         return Fail(options.args[0] + ": cannot read");
     std::string text(raw.begin(), raw.end());
     if (text.starts_with("\xEF\xBB\xBF"))
@@ -316,7 +292,7 @@ int TextToSjis(const Options& options) {
         start = end + 1;
         ++lineNo;
     }
-    if (!WriteWhole(options.args[1], out.data(), out.size())) {
+    if (!platform::WriteFileAtomic(options.args[1], out.data(), out.size())) {
         return Fail(options.args[1] + ": cannot write");
     }
     return 0;
@@ -330,12 +306,12 @@ int Scramble(const Options& options, int sign) {
     if (!key || key->empty())
         return Fail("key is empty or has no CP932 form");
     std::vector<uint8_t> data;
-    if (!ReadWhole(options.args[0], data))
+    if (!platform::ReadWholeFile(options.args[0], &data))
         return Fail(options.args[0] + ": cannot read");
     const uint8_t k = static_cast<uint8_t>((*key)[0]);
     for (uint8_t& byte : data)
         byte = static_cast<uint8_t>(byte + sign * k);
-    if (!WriteWhole(options.args[1], data.data(), data.size())) {
+    if (!platform::WriteFileAtomic(options.args[1], data.data(), data.size())) {
         return Fail(options.args[1] + ": cannot write");
     }
     return 0;

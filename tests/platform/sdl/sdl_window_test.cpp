@@ -28,7 +28,7 @@ namespace {
 // The driver for these tests: VELMORA_TEST_SDL_DRIVER when given (the Xvfb run below sets it),
 // else x11 when there is a display, else SDL's dummy driver, which makes windows without one.
 class SdlWindowTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         const char* forced = ::getenv("VELMORA_TEST_SDL_DRIVER");
         const char* driver = forced ? forced : (::getenv("DISPLAY") ? "x11" : "dummy");
@@ -303,6 +303,8 @@ TEST_F(SdlWindowTest, GetWakesForAMessagePostedFromAnotherThread) {
 
 TEST_F(SdlWindowTest, WindowStartsHiddenAndTakesTitleAndSize) {
     EXPECT_FALSE(window_->IsVisible());
+    // Typed text and the input method stay off: they would swallow the game's key presses.
+    EXPECT_FALSE(SDL_IsTextInputActive());
     const std::string title = Utf8ToCp932("ヴェルモラ　～Glimvale～");
     window_->SetTitle(title);
     EXPECT_EQ(window_->GetTitle(), title);
@@ -316,6 +318,7 @@ TEST_F(SdlWindowTest, WindowStartsHiddenAndTakesTitleAndSize) {
     window_->Center();
     window_->Show(true);
     EXPECT_TRUE(window_->IsVisible());
+    EXPECT_FALSE(SDL_IsTextInputActive());
     window_->Show(false);
     EXPECT_FALSE(window_->IsVisible());
 
