@@ -249,6 +249,8 @@ int CGameApp::InitGame() {
 
     RequestQuit(0);
     GetDraw().SetFrameRate(kFrameRate);
+    // The window keeps the system's arrow cursor, and there is no input-method window of its
+    // own to take down: the platform's window has neither.
 
     CTaskManager& tasks = GetTaskList();
     tasks.SweepKilled();
