@@ -1,7 +1,8 @@
 #include "game/game_error_log.h"
 
 #include <cstdio>
-#include <ctime>
+
+#include "game/game_utils.h"
 
 #include "platform/backend.h"
 #include "platform/messages.h"
@@ -15,13 +16,7 @@ void CGameErrorLog::Init(int quiet, platform::Window* window, std::filesystem::p
 }
 
 std::string CGameErrorLog::Timestamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d : ", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
-    return text;
+    return game::FormatNow() + " : ";
 }
 
 std::string CGameErrorLog::MakeLine(std::string_view text) {

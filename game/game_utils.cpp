@@ -70,6 +70,13 @@ std::string FormatDateTime(const std::tm& local) {
     return text;
 }
 
+std::string FormatNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return FormatDateTime(local);
+}
+
 std::string FormatArchiveDate(std::optional<std::time_t> modified) {
     std::tm local{};
     if (!modified || !localtime_r(&*modified, &local))

@@ -27,8 +27,9 @@ bool PointInRect(int x, int y, int x0, int y0, int w, int h);
 // the digits, sign and commas are the full-width characters (CP932) that message text uses.
 std::string FormatNumber(int value, bool fullWidth, bool separators);
 
-// "YYYY/MM/DD HH:MM" of a local time.
+// "YYYY/MM/DD HH:MM" of a local time, and of the time now.
 std::string FormatDateTime(const std::tm& local);
+std::string FormatNow();
 // An archive's modification time as the task viewer lists it: "%4d/%2d/%2d(%2s) %02d:%02d" with
 // the weekday as one kanji. Without a time, "ファイル実行" (the game ran from loose files).
 std::string FormatArchiveDate(std::optional<std::time_t> modified);
