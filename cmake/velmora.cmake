@@ -1,6 +1,9 @@
 # Shared build helpers: warnings, one static library per folder, CP932 text tables.
 
-set(VELMORA_WARNINGS -Wall -Wextra -Wshadow=local -Wno-unused-parameter)
+set(VELMORA_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND VELMORA_WARNINGS -Wshadow=local)
+endif()
 if(VELMORA_WERROR)
     list(APPEND VELMORA_WARNINGS -Werror)
 endif()

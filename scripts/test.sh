@@ -12,9 +12,9 @@ werror=OFF
 fuzz_seconds=${FUZZ_SECONDS:-15}
 
 run_preset() {
-    local preset=$1
+    local preset=$1 strict=${2:-$werror}
     echo "=== $preset: configure and build"
-    cmake --preset "$preset" -DVELMORA_WERROR=$werror >/dev/null
+    cmake --preset "$preset" -DVELMORA_WERROR="$strict" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
 }
 
@@ -29,7 +29,8 @@ echo "=== asan: tests"
 ctest --preset asan
 
 if [ "${SKIP_FUZZ:-0}" != "1" ]; then
-    run_preset fuzz
+    # The fuzz build uses clang, whose extra warnings are not held to -Werror.
+    run_preset fuzz OFF
     shopt -s nullglob
     for target in build-fuzz/bin/fuzz_*; do
         name=$(basename "$target")
