@@ -35,7 +35,8 @@ struct Format555 {
     // The top bits of each component, the low bits zero.
     static constexpr Rgb Unpack(uint16_t v) {
         return Rgb{static_cast<uint8_t>((v >> 10 & 0x1F) << 3),
-                   static_cast<uint8_t>((v >> 5 & 0x1F) << 3), static_cast<uint8_t>((v & 0x1F) << 3)};
+                   static_cast<uint8_t>((v >> 5 & 0x1F) << 3),
+                   static_cast<uint8_t>((v & 0x1F) << 3)};
     }
     static uint16_t LoadRaw(const uint8_t* p) {
         uint16_t v;
@@ -57,7 +58,8 @@ struct Format565 {
     }
     static constexpr Rgb Unpack(uint16_t v) {
         return Rgb{static_cast<uint8_t>((v >> 11 & 0x1F) << 3),
-                   static_cast<uint8_t>((v >> 5 & 0x3F) << 2), static_cast<uint8_t>((v & 0x1F) << 3)};
+                   static_cast<uint8_t>((v >> 5 & 0x3F) << 2),
+                   static_cast<uint8_t>((v & 0x1F) << 3)};
     }
     static uint16_t LoadRaw(const uint8_t* p) {
         uint16_t v;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/dib.h"
 #include "engine/engine_statics.h"
 #include "platform/backend.h"
 #include "platform/messages.h"
@@ -41,7 +42,9 @@ std::string LoadText(int id) {
 
 CQLMApp::CQLMApp() {
     SetReceiverName("CQLMApp");
-    // The blend tables are built here, once for the process, by the picture code.
+    // The blend tables, once for the process; the picture's construction detects MMX.
+    CDIB picture;
+    picture.BuildBlendTables();
 }
 
 CQLMApp::~CQLMApp() {

@@ -7,6 +7,7 @@
 
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_dialogs.h"
+#include "platform/sdl/sdl_presenter.h"
 #include "platform/sdl/sdl_timers.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -51,7 +52,7 @@ class SdlBackend : public Backend {
     SdlBackend() : dialogs_(window_) {
         // The one place each of these services is made; the display and the sound system put
         // their SDL implementations here.
-        presenter_ = std::make_unique<Presenter>();  // PRESENTER: draws into window_
+        presenter_ = std::make_unique<SdlPresenter>(window_, LayoutFromEnvironment());
         audio_ = std::make_unique<SdlAudioDevice>();  // starts SDL's audio itself
         timers_ = std::make_unique<SdlTimerService>();
     }
