@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "game/system_data.h"
 #include "game/variable_list.h"
@@ -17,7 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "INT,G_b,5,-10,10\r\n");
     CSystemData system(vars);
     const game::ErrorLog log = [](std::string_view, std::string_view) {};
-    system.ReadFromBytes(std::span<const uint8_t>(data, size), "option.dat", log);
+    const std::vector<uint8_t> before = system.ToBytes();
+    if (system.ReadFromBytes(std::span<const uint8_t>(data, size), "option.dat", log) == 0 &&
+        system.ToBytes() != before) {
+        __builtin_trap();  // a refused file changed something
+    }
     for (const NumVariable& v : vars.Nums()) {
         if (v.value < v.min || v.value > v.max)
             __builtin_trap();

@@ -33,6 +33,12 @@ void CopyToken(std::span<char> dst, std::string_view text) {
         platform::CopyBounded(dst.data(), dst.size(), text);
 }
 
+// The scramble works modulo 256: subtracting the key is adding its complement.
+void AddToEveryByte(std::span<uint8_t> bytes, uint8_t k) {
+    for (uint8_t& b : bytes)
+        b = static_cast<uint8_t>(b + k);
+}
+
 }  // namespace
 
 int ParseDecimal(std::string_view text) {
@@ -120,19 +126,13 @@ int CCsvReader::GetFieldInt(std::string_view line, int& value, char delimiter, i
 }
 
 void ScrambleTable(std::span<uint8_t> bytes, std::string_view key) {
-    if (key.empty())
-        return;
-    const uint8_t k = static_cast<uint8_t>(key[0]);
-    for (uint8_t& b : bytes)
-        b = static_cast<uint8_t>(b + k);
+    if (!key.empty())
+        AddToEveryByte(bytes, static_cast<uint8_t>(key[0]));
 }
 
 void DescrambleTable(std::span<uint8_t> bytes, std::string_view key) {
-    if (key.empty())
-        return;
-    const uint8_t k = static_cast<uint8_t>(key[0]);
-    for (uint8_t& b : bytes)
-        b = static_cast<uint8_t>(b - k);
+    if (!key.empty())
+        AddToEveryByte(bytes, static_cast<uint8_t>(-static_cast<uint8_t>(key[0])));
 }
 
 bool IsScrambledTableName(std::string_view name) {

@@ -19,6 +19,9 @@ using ArchiveReader = std::function<bool(std::string_view name, std::vector<uint
 // Appends one line to the game's error log: the message and its detail (a file name, a count).
 using ErrorLog = std::function<void(std::string_view message, std::string_view detail)>;
 
+// The folder below the game folder that holds the read flags and the settings-and-globals file.
+inline constexpr char kSystemFolder[] = "sys";
+
 // The player's files live in folders below the game folder ("sys\\kidoku.dat"). Reads the file
 // `folder`\`name` whole; false when it is missing or cannot be read (`bytes` is then empty).
 bool ReadPlayerFile(const std::filesystem::path& base, std::string_view folder,

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr char kSysFolder[] = "sys";
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
            platform::EqualsNoCase(text.substr(0, prefix.size()), prefix);
@@ -108,7 +106,7 @@ int CKidoku::Load(const std::filesystem::path& base, std::string_view name,
                   const game::ErrorLog& log) {
     ClearFlags();
     std::vector<uint8_t> bytes;
-    if (!game::ReadPlayerFile(base, kSysFolder, name, bytes))
+    if (!game::ReadPlayerFile(base, game::kSystemFolder, name, bytes))
         return 1;
     return LoadFromBytes(bytes, name, log);
 }
@@ -116,43 +114,38 @@ int CKidoku::Load(const std::filesystem::path& base, std::string_view name,
 int CKidoku::LoadFromBytes(std::span<const uint8_t> bytes, std::string_view detail,
                            const game::ErrorLog& log) {
     ClearFlags();
+    const auto refuse = [&](std::string_view message) {
+        if (log)
+            log(message, detail);
+        return 0;
+    };
     ByteReader in(bytes);
     int32_t unused = 0;
     int32_t count = 0;
-    if (!in.ReadI32(unused) || !in.ReadI32(count)) {
-        if (log)
-            log(script_texts::kKidokuBroken, detail);
-        return 0;
-    }
-    if (count != FileCount()) {
-        if (log)
-            log(script_texts::kKidokuMismatch, detail);
-        return 0;
-    }
+    if (!in.ReadI32(unused) || !in.ReadI32(count))
+        return refuse(script_texts::kKidokuBroken);
+    if (count != FileCount())
+        return refuse(script_texts::kKidokuMismatch);
     // Records are matched by their order. Read them all before trusting any: a short or broken
     // file changes nothing.
     std::vector<std::span<const uint8_t>> lines(files_.size()), choices(files_.size());
     for (size_t k = 0; k < files_.size(); ++k) {
         for (auto* part : {&lines[k], &choices[k]}) {
             int32_t n = 0;
-            if (!in.ReadI32(n) || n < 0 || static_cast<size_t>(n) > in.Remaining()) {
-                if (log)
-                    log(script_texts::kKidokuBroken, detail);
-                return 0;
-            }
+            if (!in.ReadI32(n) || n < 0 || static_cast<size_t>(n) > in.Remaining())
+                return refuse(script_texts::kKidokuBroken);
             *part = bytes.subspan(in.Position(), static_cast<size_t>(n));
             in.Skip(static_cast<size_t>(n));
         }
     }
     // Flags beyond a record's counts are ignored; missing ones stay clear.
+    const auto take = [](std::vector<uint8_t>& flags, std::span<const uint8_t> stored) {
+        for (size_t i = 0; i < std::min(stored.size(), flags.size()); ++i)
+            flags[i] = stored[i] != 0;
+    };
     for (size_t k = 0; k < files_.size(); ++k) {
-        FileRecord& f = files_[k];
-        for (size_t i = 0; i < std::min(lines[k].size(), f.lineFlags.size()); ++i) {
-            f.lineFlags[i] = lines[k][i] != 0;
-        }
-        for (size_t i = 0; i < std::min(choices[k].size(), f.choiceFlags.size()); ++i) {
-            f.choiceFlags[i] = choices[k][i] != 0;
-        }
+        take(files_[k].lineFlags, lines[k]);
+        take(files_[k].choiceFlags, choices[k]);
     }
     return 1;
 }
@@ -173,7 +166,7 @@ std::vector<uint8_t> CKidoku::ToBytes() const {
 
 int CKidoku::Save(const std::filesystem::path& base, std::string_view name,
                   const game::ErrorLog& log) const {
-    if (game::WritePlayerFile(base, kSysFolder, name, ToBytes()))
+    if (game::WritePlayerFile(base, game::kSystemFolder, name, ToBytes()))
         return 1;
     if (log)
         log(script_texts::kKidokuWriteFailed, name);

@@ -13,7 +13,7 @@ class ByteWriter;
 struct OptionBlock {
     static constexpr size_t kSize = 180;
 
-    int readColorOn = 1;                                  // 0: read text in the read-text colour
+    int readColorOn = 1;                                  // 0: 1 draws read text in its colour
     std::array<uint8_t, 3> windowColor{119, 119, 119};    // 4: painted over the window's magenta
     uint8_t windowOpacity = 190;                          // 7: replaces alpha 192 of the window
     std::array<uint8_t, 3> textColor{255, 255, 255};      // 8

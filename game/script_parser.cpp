@@ -132,6 +132,15 @@ Group ScanGroup(std::string_view t, size_t start, char open, char close, Bounded
     }
 }
 
+// Hands every closed label group of the text to `visit`, in the order of the text.
+template <typename Visit>
+void ForEachLabel(std::string_view t, Visit visit) {
+    for (Group g = ScanGroup(t, 0, '[', ']', nullptr); g.closed;
+         g = ScanGroup(t, g.end + 1, '[', ']', nullptr)) {
+        visit(g);
+    }
+}
+
 // Walks the argument list of a tag from `pos` and hands each byte outside comments to `visit`
 // with the index of the argument it belongs to (commas and the closing ">" are not handed on).
 // Returns the number of the last argument reached.
@@ -355,27 +364,25 @@ size_t CScriptParser::ReadLabel(std::string_view text, size_t start, std::span<c
     return ReadDelimited(text, start, out, '[', ']') + 1;
 }
 
+// Every closed group counts, also one that ends the text: a jump to it then ends the script
+// where it was aimed, instead of failing and reading on behind the jump.
 int CScriptParser::CountLabels(std::string_view text) {
     int count = 0;
-    for (Group g = ScanGroup(text, 0, '[', ']', nullptr); g.closed;
-         g = ScanGroup(text, g.end + 1, '[', ']', nullptr)) {
-        ++count;
-    }
+    ForEachLabel(text, [&](const Group&) { ++count; });
     return count;
 }
 
 void CScriptParser::IndexLabels(ScriptState& state) {
     FreeLabels(state);
     const std::string_view text = state.text;
-    for (Group g = ScanGroup(text, 0, '[', ']', nullptr); g.closed;
-         g = ScanGroup(text, g.end + 1, '[', ']', nullptr)) {
+    ForEachLabel(text, [&](const Group& g) {
         LabelEntry entry;
         entry.position = static_cast<int>(g.end + 1);
         const std::string_view name = text.substr(g.open + 1, g.end - g.open - 1);
         const size_t n = platform::CutAtCharBoundary(name, kLabelNameSize);
         std::memcpy(entry.name.data(), name.data(), n);
         state.labels.push_back(entry);
-    }
+    });
 }
 
 int CScriptParser::FindLabel(const ScriptState& state, std::string_view name) {

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr char kSysFolder[] = "sys";
 constexpr char kVariableTable[] = "variable.csv";
 constexpr char kSystemFile[] = "option.dat";
 
@@ -58,7 +57,7 @@ std::vector<uint8_t> CSystemData::ToBytes() const {
 
 int CSystemData::WriteSystemData(const std::filesystem::path& base, std::string_view name,
                                  const game::ErrorLog& log) const {
-    if (game::WritePlayerFile(base, kSysFolder, name, ToBytes()))
+    if (game::WritePlayerFile(base, game::kSystemFolder, name, ToBytes()))
         return 1;
     if (log)
         log(script_texts::kOptionWriteFailed, name);
@@ -68,7 +67,7 @@ int CSystemData::WriteSystemData(const std::filesystem::path& base, std::string_
 int CSystemData::ReadSystemData(const std::filesystem::path& base, std::string_view name,
                                 const game::ErrorLog& log) {
     std::vector<uint8_t> bytes;
-    if (!game::ReadPlayerFile(base, kSysFolder, name, bytes))
+    if (!game::ReadPlayerFile(base, game::kSystemFolder, name, bytes))
         return 0;
     return ReadFromBytes(bytes, name, log);
 }

@@ -80,6 +80,7 @@ SdlPresenter::SdlPresenter(SdlWindow& window, PixelLayout layout)
 SdlPresenter::~SdlPresenter() {
     ReleaseRenderer();
     window_.SetCoordinateMapper(nullptr);
+    window_.SetBeforeDestroy(nullptr);
 }
 
 void SdlPresenter::ReleaseRenderer() {
@@ -115,6 +116,7 @@ bool SdlPresenter::EnsureRenderer() {
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     window_.SetCoordinateMapper(
         [this](int& x, int& y) { WindowToLogical(WindowView(), screenW_, screenH_, x, y); });
+    window_.SetBeforeDestroy([this] { ReleaseRenderer(); });
     return true;
 }
 

@@ -157,6 +157,8 @@ bool SdlWindow::Create(const std::string& titleCp932, int clientWidth, int clien
 void SdlWindow::Destroy() {
     if (window_ == nullptr)
         return;
+    if (beforeDestroy_)
+        beforeDestroy_();
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     windowId_ = 0;

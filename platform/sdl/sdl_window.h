@@ -53,6 +53,9 @@ public:
     // its scaling and letterbox. Identity until then.
     void SetCoordinateMapper(std::function<void(int& x, int& y)> mapper);
 
+    // Runs just before the SDL window is destroyed: a renderer must go before its window.
+    void SetBeforeDestroy(std::function<void()> hook) { beforeDestroy_ = std::move(hook); }
+
     // Turns one SDL event into messages (public so that the tests can feed events directly).
     void Translate(const SDL_Event& event);
 
@@ -68,6 +71,7 @@ private:
     int width_ = 0, height_ = 0;
     MessageQueue queue_;
     std::function<void(int&, int&)> mapper_;
+    std::function<void()> beforeDestroy_;
     uint32_t buttons_ = 0;       // MK_LBUTTON, MK_RBUTTON and MK_MBUTTON of the buttons held
     intptr_t lastPosition_ = 0;  // of the last mouse message, for the wheel
 };

@@ -1,10 +1,6 @@
 #include "game/kidoku.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <map>
@@ -16,6 +12,7 @@
 #include "game/script_parser.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/text.h"
+#include "tests/game/player_files.h"
 #include "tests/platform/temp_folder.h"
 #include "velmora_game/script_texts.h"
 
@@ -38,15 +35,6 @@ struct Archive {
                 return false;
             bytes.assign(it->second.begin(), it->second.end());
             return true;
-        };
-    }
-};
-
-struct Logged {
-    std::vector<std::string> lines;
-    game::ErrorLog Log() {
-        return [this](std::string_view text, std::string_view detail) {
-            lines.push_back(std::string(text) + " [" + std::string(detail) + "]");
         };
     }
 };
@@ -303,7 +291,7 @@ protected:
     platform::testing::TempFolder temp_;
     Archive arc_;
     CKidoku kidoku_;
-    Logged log_;
+    game::testing::LoggedLines log_;
 };
 
 TEST_F(KidokuFileTest, RecordsStandInNameMapOrder) {
@@ -323,6 +311,14 @@ TEST_F(KidokuFileTest, RecordsStandInNameMapOrder) {
     ASSERT_EQ(again.Load(temp_.path(), "kidoku.dat", log_.Log()), 1);
     EXPECT_EQ(again.ToBytes(), expected);
     EXPECT_TRUE(log_.lines.empty());
+    // The loaded flags answer for the waits and choices they were set for, and only those.
+    again.SelectFile("a.txt", 0);
+    EXPECT_EQ(again.IsLineRead(), 0);
+    EXPECT_EQ(again.IsChoiceRead(), 1);
+    again.NextLine();
+    EXPECT_EQ(again.IsLineRead(), 1);
+    again.SelectFile("b.txt", 0);
+    EXPECT_EQ(again.IsLineRead(), 0);
 }
 
 TEST_F(KidokuFileTest, MissingFileLeavesFlagsClear) {
@@ -375,19 +371,9 @@ TEST_F(KidokuFileTest, FailedWriteIsReportedAndKeepsThePreviousFile) {
     kidoku_.SelectFile("a.txt", 0);
     kidoku_.MarkLineRead();
 
-    // The child may write no file longer than 4 bytes, as on a full disk.
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{4, 4};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::_exit(kidoku_.Save(temp_.path(), "kidoku.dat", {}) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write reported success";
+    EXPECT_TRUE(game::testing::ReportsFailureOnFullDisk([&] {
+        return kidoku_.Save(temp_.path(), "kidoku.dat", {});
+    })) << "the failed write reported success";
     EXPECT_EQ(platform::testing::ReadText(File()), before);
 
     // A "sys" that is a file and not a folder cannot take the flags either.
@@ -395,6 +381,7 @@ TEST_F(KidokuFileTest, FailedWriteIsReportedAndKeepsThePreviousFile) {
     platform::testing::WriteText(other.path() / "sys", "not a folder");
     EXPECT_EQ(kidoku_.Save(other.path(), "kidoku.dat", log_.Log()), 0);
     ASSERT_EQ(log_.lines.size(), 1u);
+    EXPECT_EQ(log_.lines[0], std::string(script_texts::kKidokuWriteFailed) + " [kidoku.dat]");
 }
 
 }  // namespace

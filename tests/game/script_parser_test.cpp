@@ -230,6 +230,35 @@ TEST_F(ScriptParserTest, TrimsBlanksOfEveryKind) {
     EXPECT_EQ(CScriptParser::Trim(""), "");
 }
 
+TEST_F(ScriptParserTest, DelimitedGroupsAndTheirEnds) {
+    struct Row {
+        const char* name;
+        std::string text;
+        char open, close;
+        size_t end;  // the closing byte, or where the text ended
+        const char* group;
+    } rows[] = {
+        {"label behind text", "x [top]\r\n", '[', ']', 6, "[top]"},
+        {"commented group skipped", "/* [a] */// [b]\r\n[c]", '[', ']', 19, "[c]"},
+        {"> protected by (...)", "<If (a>b)>", '<', '>', 9, "<If (a>b)>"},
+        {"unclosed group runs to the end", "a<Mov x", '<', '>', 7, "<Mov x"},
+        {"a NUL ends the text", std::string("<A\0>", 4), '<', '>', 2, "<A"},
+        {"no group at all", "abc", '[', ']', 3, ""},
+    };
+    for (const Row& r : rows) {
+        std::array<char, 32> out;
+        out.fill('x');
+        EXPECT_EQ(CScriptParser::ReadDelimited(r.text, 0, out, r.open, r.close), r.end) << r.name;
+        EXPECT_EQ(platform::FieldText(out), r.group) << r.name;
+    }
+
+    // A label read is followed by the position behind its "]"; a group longer than the buffer is
+    // cut at a character boundary.
+    std::array<char, 4> small;
+    EXPECT_EQ(CScriptParser::ReadLabel("[\x82\xA0\x82\xA0]z", 0, small), 6u);
+    EXPECT_EQ(platform::FieldText(small), "[\x82\xA0");
+}
+
 TEST_F(ScriptParserTest, IndexesAndFindsLabels) {
     ScriptState state;
     state.text = "[top]\r\nA<KW>\r\n/* [hidden] */[Next]B<KW>[dup][DUP]<X [inTag]>[end]";

@@ -1,10 +1,6 @@
 #include "game/system_data.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -12,6 +8,7 @@
 #include "engine/byte_io.h"
 #include "game/variable_list.h"
 #include "platform/text.h"
+#include "tests/game/player_files.h"
 #include "tests/platform/temp_folder.h"
 #include "velmora_game/script_texts.h"
 
@@ -25,15 +22,6 @@ const char kTable[] =
     "INT,local,3,0,9\r\n"
     "STR,G_player,Nobody\r\n"
     "INT,g_count,0,0,50\r\n";
-
-struct Logged {
-    std::vector<std::string> lines;
-    game::ErrorLog Log() {
-        return [this](std::string_view text, std::string_view detail) {
-            lines.push_back(std::string(text) + " [" + std::string(detail) + "]");
-        };
-    }
-};
 
 void WriteNum(ByteWriter& out, int row, std::string_view name, int value, int min, int max) {
     std::array<char, 32> field{};
@@ -53,7 +41,7 @@ protected:
     platform::testing::TempFolder temp_;
     CVariableList vars_;
     CSystemData data_{vars_};
-    Logged log_;
+    game::testing::LoggedLines log_;
 };
 
 TEST_F(SystemDataTest, FileLayoutAndRoundTrip) {
@@ -232,19 +220,9 @@ TEST_F(SystemDataTest, FailedWriteIsReportedAndKeepsThePreviousFile) {
     const std::string before = platform::testing::ReadText(File());
     data_.Options().bgmVolume = 1;
 
-    // The child may write no file longer than 4 bytes, as on a full disk.
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{4, 4};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::_exit(data_.WriteSystemData(temp_.path(), "option.dat", {}) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write reported success";
+    EXPECT_TRUE(game::testing::ReportsFailureOnFullDisk([&] {
+        return data_.WriteSystemData(temp_.path(), "option.dat", {});
+    })) << "the failed write reported success";
     EXPECT_EQ(platform::testing::ReadText(File()), before);
 
     platform::testing::TempFolder other;
