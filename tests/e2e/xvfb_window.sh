@@ -32,7 +32,9 @@ title="ヴェルモラ　～Glimvale～"
 win=""
 for _ in $(seq 1 300); do
     # The legacy WM_NAME holds raw bytes, so search by the ASCII part and check the UTF-8 name.
-    win=$(xdotool search --name "Glimvale" 2>/dev/null | head -n 1 || true)
+    # Only a shown window counts: the display may replace the hidden window it was given before
+    # the window is shown.
+    win=$(xdotool search --onlyvisible --name "Glimvale" 2>/dev/null | head -n 1 || true)
     [ -n "$win" ] && break
     if ! kill -0 "$pid" 2>/dev/null; then
         echo "program ended before showing its window"; cat "$work/out.log"; exit 1
@@ -43,6 +45,10 @@ if [ -z "$win" ]; then
     echo "no window titled $title"; cat "$work/out.log"; kill "$pid"; exit 1
 fi
 sleep 1
+# The display replaces the window it was given when it first presents (its renderer needs a
+# window of another kind), so look again for the window shown now.
+win=$(xdotool search --onlyvisible --name "Glimvale" 2>/dev/null | tail -n 1 || true)
+[ -n "$win" ] || { echo "the window went away"; cat "$work/out.log"; kill "$pid"; exit 1; }
 name=$(xprop -id "$win" _NET_WM_NAME)
 echo "$name"
 case "$name" in
