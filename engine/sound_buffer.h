@@ -85,6 +85,7 @@ public:
     int32_t GetVolume() const { return volume_; }
     bool IsMute() const { return mute_; }
     uint32_t GetBufferSize() const { return bufferSize_; }
+    // The refill's own state, written on the timer thread: read under the lock.
     uint32_t GetWriteOffset() const;
     int GetEndCount() const;
     uint32_t GetLoopPoint() const { return loopPoint_; }
