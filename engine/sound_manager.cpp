@@ -6,16 +6,6 @@
 #include "platform/backend.h"
 #include "platform/messages.h"
 
-std::vector<CSoundBuffer*>& g_StreamRegistry() {
-    static std::vector<CSoundBuffer*> registry;
-    return registry;
-}
-
-CCriticalSection& g_StreamRegistryLock() {
-    static CCriticalSection lock;
-    return lock;
-}
-
 namespace {
 
 struct DeviceState {
