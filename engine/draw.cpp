@@ -1,5 +1,6 @@
 #include "engine/draw.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -148,7 +149,13 @@ void CDraw::Present() {
     } else if (back_.HasDirtyRect()) {
         DirtyRect r;
         back_.GetDirtyRect(&r);
-        result = BlitBack(r.left, r.top, r.right - r.left, r.bottom - r.top, r.left, r.top);
+        // Only the part on the surface goes up; its sides may lie anywhere, as far apart as
+        // an int allows.
+        const int left = std::clamp(r.left, 0, back_.GetWidth());
+        const int top = std::clamp(r.top, 0, back_.GetHeight());
+        const int right = std::clamp(r.right, left, back_.GetWidth());
+        const int bottom = std::clamp(r.bottom, top, back_.GetHeight());
+        result = BlitBack(left, top, right - left, bottom - top, left, top);
         blitted = true;
     }
     back_.ClearDirtyRect();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 
@@ -96,6 +97,12 @@ TEST_F(DrawTest, ADirtyRectangleBeyondTheSurfaceIsClippedToIt) {
         draw_->Flip();
         EXPECT_EQ(Shown(0, 0), 0x102030u);
         EXPECT_EQ(Shown(1023, 767), 0x102030u);
+        // Sides so far apart that their distance does not fit an int.
+        back_->FillRect(0, 0, 1280, 768, 0x40, 0x50, 0x60);
+        back_->AddDirtyRect(INT_MIN + 1, INT_MIN + 1, INT_MAX, INT_MAX);
+        draw_->Flip();
+        EXPECT_EQ(Shown(0, 0), 0x405060u);
+        EXPECT_EQ(Shown(1023, 767), 0x405060u);
     });
 }
 
