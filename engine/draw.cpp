@@ -58,9 +58,12 @@ int ShowOnScreen(const DeviceContext& source, int sx, int sy, int w, int h, int 
         const uint8_t* start = source.Row(c.y) + c.x * pixel::BytesPerPixel(source.pixelFormat);
         return screen.Blit(dx, dy, c.w, c.h, start, source.pitch) ? 0 : kDDErrGeneric;
     }
-    // A picture of another format (the 24-bit back surface of GDI mode) is converted first.
+    // A picture of another format (the 24-bit back surface of GDI mode) is converted first,
+    // into memory kept from frame to frame: GDI mode shows the whole picture every frame. The
+    // display runs on the main thread only.
+    static std::vector<uint8_t> converted;
     const int bytes = pixel::BytesPerPixel(screenCode);
-    std::vector<uint8_t> converted(static_cast<size_t>(c.w) * c.h * bytes);
+    converted.resize(static_cast<size_t>(c.w) * c.h * bytes);
     const DeviceContext target{converted.data(), c.w, c.h, c.w * bytes, screenCode};
     CopyBits(target, 0, 0, c.w, c.h, source, c.x, c.y);
     return screen.Blit(dx, dy, c.w, c.h, converted.data(), target.pitch) ? 0 : kDDErrGeneric;
