@@ -243,8 +243,12 @@ int CDIB::Decode(const uint8_t* data, size_t size, int isBmp) {
 
 int CDIB::DecodeBmp(const uint8_t* data, size_t size) {
     BmpLayout layout;
-    if (int r = ParseBmpHeader(data, size, &layout))
+    if (int r = ParseBmpHeader(data, size, &layout)) {
+        // A picture of another depth is the caller's to report (with its name).
+        if (r == kBadBmpHeader)
+            g_ErrorLog().Print("CDIB::Decode bmp: the header does not match the %zu bytes", size);
         return r;
+    }
     m_hasAlpha = 0;
     if (!MakeSection(layout.width, layout.height))
         return kNoSection;
