@@ -377,7 +377,9 @@ int CDIB::Read(const std::string& name, CArchiveFile* archive) {
         uint32_t size = 0;
         if (archive->GetSize(name, size) != 1)
             return 1;
-        m_fileName = name.substr(0, platform::CutAtCharBoundary(name, 255));
+        // A created picture refuses the decode below and keeps the name of what it holds.
+        if (!m_created)
+            m_fileName = name.substr(0, platform::CutAtCharBoundary(name, 255));
         data.resize(size);
         if (archive->Read(name, data) != 1)
             return 1;
@@ -393,6 +395,7 @@ int CDIB::Read(const std::string& name, CArchiveFile* archive) {
         parts ? platform::ResolveGamePath(StartupFolder(), name) : std::nullopt;
     if (!path || !platform::ReadWholeFile(*path, &data))
         return 1;
-    m_fileName = parts->back();
+    if (!m_created)
+        m_fileName = parts->back();
     return Decode(data.data(), data.size(), isBmp);
 }
