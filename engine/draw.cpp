@@ -184,19 +184,31 @@ void CDraw::PresentGDI() {
         platform::Active().GetPresenter().Show();
 }
 
+bool CDraw::KeepPicture(CDIB& picture) {
+    DeviceContext dc;
+    return picture.IsCreated() && back_.GetDC(&dc) == 0 &&
+           CopyBits(*picture.GetDC(), 0, 0, picture.GetWidth(), picture.GetHeight(), dc, 0, 0) == 0;
+}
+
+void CDraw::PutPictureBack(CDIB& picture) {
+    DeviceContext dc;
+    if (!picture.IsCreated() || back_.GetDC(&dc) != 0)
+        return;
+    CopyBits(dc, 0, 0, picture.GetWidth(), picture.GetHeight(), *picture.GetDC(), 0, 0);
+    back_.AddDirtyRect(0, 0, back_.GetWidth(), back_.GetHeight());
+}
+
 void CDraw::SwitchScreen(int screenWidth, int screenHeight, bool fullScreen) {
     // A copy of the picture outlives the surfaces' rebuild.
     CDIB copy;
-    DeviceContext dc;
     const bool kept =
-        copy.Create(back_.GetWidth(), back_.GetHeight(), 1, 24) == 0 && back_.GetDC(&dc) == 0 &&
-        CopyBits(*copy.GetDC(), 0, 0, copy.GetWidth(), copy.GetHeight(), dc, 0, 0) == 0;
+        copy.Create(back_.GetWidth(), back_.GetHeight(), 1, 24) == 0 && KeepPicture(copy);
     platform::Presenter& screen = platform::Active().GetPresenter();
     screen.SetScreenSize(screenWidth, screenHeight);
     screen.SetFullScreen(fullScreen);
     GetDirectDrawManager().CheckSurfaceLost();
-    if (kept && back_.GetDC(&dc) == 0)
-        CopyBits(dc, 0, 0, copy.GetWidth(), copy.GetHeight(), *copy.GetDC(), 0, 0);
+    if (kept)
+        PutPictureBack(copy);
     // The new screen starts black: all of the picture goes up with the next present.
     back_.AddDirtyRect(0, 0, back_.GetWidth(), back_.GetHeight());
 }
@@ -269,9 +281,7 @@ int CDraw::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t l
     if (msg == platform::WM_ACTIVATEAPP) {
         if (wParam == 0) {
             // Kept for the display change that may follow; leaving the game ends full screen.
-            DeviceContext dc;
-            if (saved_.IsCreated() && back_.GetDC(&dc) == 0)
-                CopyBits(*saved_.GetDC(), 0, 0, saved_.GetWidth(), saved_.GetHeight(), dc, 0, 0);
+            KeepPicture(saved_);
             if (fullScreen_)
                 SetDisplayMode(0);
         }
@@ -283,11 +293,7 @@ int CDraw::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t l
         g_ErrorLog().Print("%s", draw_texts::kMessageArrivedEnd);
         if (switching_ != 1) {
             GetDirectDrawManager().Reload();
-            DeviceContext dc;
-            if (saved_.IsCreated() && back_.GetDC(&dc) == 0) {
-                CopyBits(dc, 0, 0, saved_.GetWidth(), saved_.GetHeight(), *saved_.GetDC(), 0, 0);
-                back_.AddDirtyRect(0, 0, back_.GetWidth(), back_.GetHeight());
-            }
+            PutPictureBack(saved_);
         }
     }
     return 0;
