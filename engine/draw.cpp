@@ -161,7 +161,7 @@ void CDraw::Present() {
         result = BlitBack(left, top, right - left, bottom - top, left, top);
         blitted = true;
     }
-    back_.ClearDirtyRect();
+    // A part that did not reach the screen stays dirty, so the next frame shows it.
     if (result != 0) {
         if (IsLoggedFlipError(result))
             g_ErrorLog().Print("flip %s", DisplayErrorName(result));
@@ -172,6 +172,7 @@ void CDraw::Present() {
         g_ErrorLog().Print("Flip %x", static_cast<unsigned>(result));
         return;
     }
+    back_.ClearDirtyRect();
     if (blitted)
         platform::Active().GetPresenter().Show();
 }
