@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/dib.h"
+#include "engine/surface_view.h"
 
 namespace platform {
 class Presenter;
@@ -161,4 +162,49 @@ private:
     int m_isPrimary = 0;
     int m_pixelFormat = 0;
     DirtyRect m_dirty;
+
+    // The blitters, pixel operations and scaled blits (direct_draw_surface_blit.cpp; the pixel
+    // work is engine/blit's). Each locks the surfaces it touches, answers 1 when a lock gives no
+    // pixels (the scaled blits 2 for the source's), and the copies add what they draw to the
+    // dirty rectangle; with code 0 the work runs on the 24-bit picture.
+public:
+    // Mode 0 opaque, mode 2 by the source's alpha plane, other modes keyed. 3 without pixels on
+    // either side; 1 nothing visible; blit::kNoAlphaPlane for mode 2 from a source without one.
+    int BitBlt(int dx, int dy, int w, int h, CDirectDrawSurface& source, int sx, int sy, int mode);
+    // 4 when the source is this surface; blit::kNoAlphaPlane.
+    int InnerAlphaBlt(int dx, int dy, int w, int h, CDirectDrawSurface& source, int sx, int sy);
+    int BitBltAlpha(int dx, int dy, int w, int h, CDirectDrawSurface& source, int sx, int sy,
+                    int alpha);
+    // `out` receives the blended rectangle, all 0 when nothing was blended or g = 255 made the
+    // call an opaque copy of `to`.
+    int BlendBlt(DirtyRect* out, CDirectDrawSurface& from, int dx, int dy, int w, int h,
+                 CDirectDrawSurface& to, int sx, int sy, int g);
+    // 2 when the weight map is smaller than the surfaces.
+    int MaskBlend(CDirectDrawSurface& from, CDirectDrawSurface& to, const CAlphaPlane& weights);
+    int DrawLightLine(int x0, int y0, int x1, int y1, int level);
+    int DrawLightLineMasked(int x0, int y0, int x1, int y1, int level, const CAlphaPlane& mask);
+    int FillAlpha(int a, int r, int g, int b);
+    int FillRectAlpha(int x, int y, int w, int h, int a, int r, int g, int b);
+    int ScreenBlt(int dx, int dy, int w, int h, CDirectDrawSurface& source, int sx, int sy);
+    // 3 without pixels on either side.
+    int KeyRecolorBlt(int dx, int dy, int w, int h, CDirectDrawSurface& source, int sx, int sy,
+                      int r, int g, int b);
+    void Invert();
+    int Noise(int x, int y, int w, int h);
+    int DrawPlaneGrey(int x, int y, int w, int h, const CAlphaPlane& plane, int sx, int sy);
+    int ZoomAlphaBlt(int dx, int dy, CDirectDrawSurface& source, int zoom);
+    int ZoomBlendBlt(int dx, int dy, CDirectDrawSurface& source, int sx, int sy, int w, int h,
+                     int zoom, int alpha, int screen);
+    int StretchAddBlt(int dx, int dy, int dw, int dh, CDirectDrawSurface& source);
+    int StretchAddBltMasked(int dx, int dy, int dw, int dh, CDirectDrawSurface& source,
+                            const CAlphaPlane& mask);
+    int RotateBlt(int dx, int dy, CDirectDrawSurface& source, int sx, int sy, int w, int h,
+                  int angle, float scale);
+    int RotateBltMasked(int dx, int dy, CDirectDrawSurface& source, int sx, int sy, int w, int h,
+                        int angle, float scale, const CAlphaPlane& mask);
+
+private:
+    // These pixels, as Lock gave them, with the surface's size, pitch, format and alpha plane.
+    SurfaceView BlitView(uint8_t* pixels);
+    void AddDirty(const Rect& r);
 };

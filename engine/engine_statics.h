@@ -4,7 +4,9 @@
 // lives wholly inside their lifetime. The engine log, g_ErrorLog(), is one of them.
 
 #include "engine/error_log.h"
+#include "engine/math_table.h"
 #include "engine/mouse.h"
+#include "engine/sound_manager.h"
 #include "engine/timer_resolution.h"
 
 CTimerResolution& g_TimerResolution();

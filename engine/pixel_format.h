@@ -25,12 +25,27 @@ struct Rgb {
 inline constexpr Rgb kTransparentKey{0, 255, 0};  // pure green: left out by keyed blits
 inline constexpr Rgb kRecolorKey{255, 0, 255};    // pure magenta: painted in a caller's colour
 
+// The colour fields of a 16-bit pixel as values (not in place).
+struct Fields {
+    int r = 0, g = 0, b = 0;
+    friend bool operator==(const Fields&, const Fields&) = default;
+};
+
 struct Format555 {
     static constexpr int kCode = kCode555;
     static constexpr int kBytes = 2;
     static constexpr uint16_t kRedMask = 0x7C00, kGreenMask = 0x03E0, kBlueMask = 0x001F;
+    static constexpr int kRedShift = 10, kGreenShift = 5;
+    static constexpr int kRedMax = 31, kGreenMax = 31, kBlueMax = 31;
     static constexpr uint16_t Pack(Rgb c) {
         return static_cast<uint16_t>((c.r >> 3) << 10 | (c.g >> 3) << 5 | c.b >> 3);
+    }
+    static constexpr Fields Split(uint16_t v) {
+        return Fields{v >> 10 & 0x1F, v >> 5 & 0x1F, v & 0x1F};
+    }
+    // Bit 15 stays 0.
+    static constexpr uint16_t Join(Fields f) {
+        return static_cast<uint16_t>(f.r << 10 | f.g << 5 | f.b);
     }
     // The top bits of each component, the low bits zero.
     static constexpr Rgb Unpack(uint16_t v) {
@@ -53,8 +68,16 @@ struct Format565 {
     static constexpr int kCode = kCode565;
     static constexpr int kBytes = 2;
     static constexpr uint16_t kRedMask = 0xF800, kGreenMask = 0x07E0, kBlueMask = 0x001F;
+    static constexpr int kRedShift = 11, kGreenShift = 5;
+    static constexpr int kRedMax = 31, kGreenMax = 63, kBlueMax = 31;
     static constexpr uint16_t Pack(Rgb c) {
         return static_cast<uint16_t>((c.r >> 3) << 11 | (c.g >> 2) << 5 | c.b >> 3);
+    }
+    static constexpr Fields Split(uint16_t v) {
+        return Fields{v >> 11 & 0x1F, v >> 5 & 0x3F, v & 0x1F};
+    }
+    static constexpr uint16_t Join(Fields f) {
+        return static_cast<uint16_t>(f.r << 11 | f.g << 5 | f.b);
     }
     static constexpr Rgb Unpack(uint16_t v) {
         return Rgb{static_cast<uint8_t>((v >> 11 & 0x1F) << 3),

@@ -99,7 +99,7 @@ int CQLMApp::Run(int width, int height, unsigned caps, int gdiOnly, int wide, in
     }
     std::error_code error;
     SetupData().baseDir = WithTrailingSeparator(std::filesystem::current_path(error).string());
-    // The effect tables are built here for width_ x height_.
+    g_MathTable().Build(width_, height_);
 
     g_ErrorLog().Print("CreateWindow");
     if (!window_.Create()) {

@@ -25,13 +25,16 @@ cat >"$work/inner.sh" <<'INNER'
 set -u
 program=$1
 work=$2
+touch "$work/started"
 SDL_AUDIODRIVER=dummy "$program" >"$work/out.log" 2>&1 &
 pid=$!
 title="ヴェルモラ　～Glimvale～"
 win=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
     # The legacy WM_NAME holds raw bytes, so search by the ASCII part and check the UTF-8 name.
-    win=$(xdotool search --name "Glimvale" 2>/dev/null | head -n 1 || true)
+    # Only a shown window counts: the display may replace the hidden window it was given before
+    # the window is shown.
+    win=$(xdotool search --onlyvisible --name "Glimvale" 2>/dev/null | head -n 1 || true)
     [ -n "$win" ] && break
     if ! kill -0 "$pid" 2>/dev/null; then
         echo "program ended before showing its window"; cat "$work/out.log"; exit 1
@@ -42,6 +45,10 @@ if [ -z "$win" ]; then
     echo "no window titled $title"; cat "$work/out.log"; kill "$pid"; exit 1
 fi
 sleep 1
+# The display replaces the window it was given when it first presents (its renderer needs a
+# window of another kind), so look again for the window shown now.
+win=$(xdotool search --onlyvisible --name "Glimvale" 2>/dev/null | tail -n 1 || true)
+[ -n "$win" ] || { echo "the window went away"; cat "$work/out.log"; kill "$pid"; exit 1; }
 name=$(xprop -id "$win" _NET_WM_NAME)
 echo "$name"
 case "$name" in
@@ -63,4 +70,14 @@ INNER
 # -noreset: Xvfb would otherwise restart when its last client leaves, racing our connection.
 printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
 export LSAN_OPTIONS="suppressions=$work/lsan.supp"
-xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" bash "$work/inner.sh" "$program" "$work"
+# Several virtual displays may start at once in a parallel test run; a display number taken
+# by another run makes Xvfb fail to start, so try a few numbers of our own range.
+for attempt in 1 2 3; do
+    display=$((200 + RANDOM % 300))
+    xvfb-run -n "$display" -s "-screen 0 1600x1000x24 -noreset" \
+        bash "$work/inner.sh" "$program" "$work" && exit 0
+    status=$?
+    [ -f "$work/started" ] && exit "$status"
+    echo "virtual display $display did not start (attempt $attempt)"
+done
+exit 1

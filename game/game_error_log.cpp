@@ -1,0 +1,66 @@
+#include "game/game_error_log.h"
+
+#include <cstdio>
+
+#include "game/game_utils.h"
+
+#include "platform/backend.h"
+#include "platform/messages.h"
+#include "platform/text.h"
+
+void CGameErrorLog::Init(int quiet, platform::Window* window, std::filesystem::path path) {
+    quiet_ = quiet;
+    window_ = window;
+    path_ = std::move(path);
+    initialised_ = 1;
+}
+
+std::string CGameErrorLog::Timestamp() {
+    return game::FormatNow() + " : ";
+}
+
+std::string CGameErrorLog::MakeLine(std::string_view text) {
+    std::string line = Timestamp();
+    line += text;
+    line.resize(platform::CutAtCharBoundary(line, kMaxLineBytes));
+    return line;
+}
+
+void CGameErrorLog::Write(std::string_view text, int append) {
+    const std::string line = MakeLine(text);
+    if (!initialised_) {
+        // Nothing to write to yet, and every error must still reach the player.
+        ShowBox(line);
+        return;
+    }
+    if (!quiet_)
+        ShowBox(line);
+    AppendToFile(line, append);
+}
+
+void CGameErrorLog::WriteDetail(std::string_view text, std::string_view detail, int append) {
+    std::string full(text);
+    full += " [";
+    full += detail;
+    full += "]";
+    Write(full, append);
+}
+
+void CGameErrorLog::ShowBox(const std::string& line) {
+    platform::Active().GetDialogs().MessageBox(line, "Error", platform::MB_OK);
+    ShowInTitle(line);
+}
+
+void CGameErrorLog::AppendToFile(const std::string& line, int append) {
+    if (std::FILE* file = std::fopen(path_.c_str(), append == 1 ? "a+" : "wb")) {
+        std::fwrite(line.data(), 1, line.size(), file);
+        std::fputc('\n', file);
+        std::fclose(file);
+    }
+    ShowInTitle(line);
+}
+
+void CGameErrorLog::ShowInTitle(const std::string& line) {
+    if (window_)
+        window_->SetTitle(line);
+}

@@ -1,0 +1,85 @@
+#include "game/screen_task.h"
+
+#include "engine/qlm_app.h"
+#include "platform/messages.h"
+
+CScreenTask::CScreenTask() {
+    SetClassNames("CScreenTask", "CScreenTask");
+}
+
+CScreenTask::~CScreenTask() {
+    if (tasks_ && tasks_->IsLinked(this))
+        tasks_->RemoveTask(this);
+    endCallback_ = nullptr;
+    owner_ = nullptr;
+}
+
+void CScreenTask::SetClassNames(std::string className, std::string label) {
+    SetReceiverName(std::move(className));
+    SetName(std::move(label));
+}
+
+bool CScreenTask::IsRunning() const {
+    return tasks_ && tasks_->IsLinked(this);
+}
+
+void CScreenTask::Register() {
+    if (g_pApp)
+        g_pApp->GetWindow().GetReceiverList().Add(this, 0);
+}
+
+int CScreenTask::Start(uint32_t priority) {
+    if (!g_pApp)
+        return 1;  // no application, nothing to run in
+    Register();
+    priority_ = priority;
+    tasks_ = &g_pApp->GetTaskList();
+    const int result = tasks_->AddTask(this, priority);
+    clicked_ = 0;
+    decided_ = 0;
+    return result;
+}
+
+void CScreenTask::End() {
+    SetKill(1);
+    SetDetached(1);
+    if (owner_ && endCallback_) {
+        CTask* owner = owner_;
+        EndCallback callback = endCallback_;
+        owner_ = nullptr;
+        endCallback_ = nullptr;
+        (owner->*callback)();
+        owner_ = nullptr;
+        endCallback_ = nullptr;
+    }
+    decided_ = 0;
+}
+
+void CScreenTask::Suspend(int suspend) {
+    if (suspend) {
+        if (IsRunning()) {
+            SetKill(1);
+            SetDetached(1);
+        }
+        return;
+    }
+    if (!IsRunning() && g_pApp) {
+        Register();
+        tasks_ = &g_pApp->GetTaskList();
+        tasks_->AddTask(this, priority_);
+    }
+}
+
+int CScreenTask::Restart() {
+    return Start(kScreenPriority);
+}
+
+int CScreenTask::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    const bool click = (msg == platform::WM_KEYUP && wParam == platform::VK_RETURN) ||
+                       msg == platform::WM_LBUTTONUP || msg == platform::WM_RBUTTONUP;
+    if (click && inputEnabled_ == 1) {
+        clicked_ = 1;
+        decided_ = 1;
+    }
+    return 0;
+}

@@ -1,0 +1,110 @@
+// The whole start of the game on the headless backend, as the program runs it: the checks, the
+// engine's window, the game's start-up and main loop, until the player closes the window and
+// confirms.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/archive_file.h"
+#include "game/game_app.h"
+#include "game/game_entry.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/messages.h"
+#include "tests/game/game_folder.h"
+#include "velmora_game/game_texts.h"
+
+namespace {
+
+using game_testing::GameFolder;
+
+// Presses the close box once virtual time reaches `at`.
+class CloseAt : public platform::headless::TimeListener {
+public:
+    CloseAt(platform::headless::HeadlessBackend& backend, uint32_t at)
+        : backend_(backend), at_(at) {
+        backend_.clock().AddListener(this);
+    }
+    ~CloseAt() override { backend_.clock().RemoveListener(this); }
+    uint32_t NextDeadline(uint32_t now) override { return pressed_ ? now : at_; }
+    void OnTime(uint32_t now) override {
+        if (!pressed_ && now >= at_) {
+            pressed_ = true;
+            backend_.window().PushClose();
+        }
+    }
+
+private:
+    platform::headless::HeadlessBackend& backend_;
+    uint32_t at_;
+    bool pressed_ = false;
+};
+
+// Runs the game from `folder` (the start-up folder) until the close at 2 s of virtual time.
+void PlayTwoSeconds(CGameApp& game, const std::filesystem::path& folder) {
+    const std::filesystem::path oldDir = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    RunGame(game);
+    std::filesystem::current_path(oldDir);
+}
+
+TEST(StartupTest, TheGameStartsRunsFramesAndWritesItsSettingsAtExit) {
+    auto& backend = platform::headless::InstallHeadless();
+    GameFolder folder;
+    folder.Write();
+    CloseAt close(backend, 2000);
+
+    CGameApp game;
+    PlayTwoSeconds(game, folder.game());
+
+    for (int slot = 0; slot < CGameApp::kArchiveCount; ++slot)
+        EXPECT_TRUE(game.IsArchiveOpen(slot)) << slot;
+    // The display paces 30 frames a second for two seconds, and showed the black start-up screen
+    // (nothing has been drawn since, so nothing else needed showing).
+    EXPECT_GE(game.GetFrameCount(), 55u);
+    EXPECT_LE(game.GetFrameCount(), 65u);
+    EXPECT_GE(backend.presenter().ShowCount(), 1u);
+    EXPECT_EQ(backend.presenter().LastFrame().Rgb(512, 384), 0u);
+    ASSERT_EQ(backend.dialogs().Boxes().size(), 1u) << "only the quit question";
+    EXPECT_EQ(backend.dialogs().Boxes()[0].text, game_texts::kQuitQuestion);
+    EXPECT_FALSE(std::filesystem::exists(folder.game() / "GameErrorLog.txt"));
+    EXPECT_GT(std::filesystem::file_size(folder.game() / "sys" / "option.dat"), 0u);
+    EXPECT_FALSE(backend.window().IsCreated());
+}
+
+TEST(StartupTest, TheBuiltDemoFolderStartsWithoutErrors) {
+    const char* binary = std::getenv("VELMORA_BINARY_DIR");
+    const std::filesystem::path built = binary ? std::filesystem::path(binary) / "demo" : "";
+    if (built.empty() || !std::filesystem::exists(built / "velmora-registry.ini"))
+        GTEST_SKIP() << "the demo target was not built";
+
+    // A copy, so that the settings file written at exit does not change the build's folder.
+    auto& backend = platform::headless::InstallHeadless();
+    GameFolder folder;
+    for (const auto& entry : std::filesystem::directory_iterator(built)) {
+        if (entry.path().extension() == ".arc")
+            std::filesystem::copy_file(entry.path(), folder.game() / entry.path().filename());
+    }
+    for (auto& [name, value] : folder.values) {
+        if (name.ends_with("_ARC"))
+            value = (folder.game() / std::filesystem::path(value).filename()).string();
+    }
+    folder.archives.clear();
+    folder.Write();
+    CloseAt close(backend, 2000);
+
+    CGameApp game;
+    PlayTwoSeconds(game, folder.game());
+
+    for (int slot = 0; slot < CGameApp::kArchiveCount; ++slot)
+        EXPECT_TRUE(game.IsArchiveOpen(slot)) << slot;
+    EXPECT_GE(game.GetFrameCount(), 55u);
+    EXPECT_EQ(backend.dialogs().Boxes().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(folder.game() / "GameErrorLog.txt"))
+        << platform::testing::ReadText(folder.game() / "GameErrorLog.txt");
+    EXPECT_TRUE(std::filesystem::exists(folder.game() / "sys" / "option.dat"));
+}
+
+}  // namespace
