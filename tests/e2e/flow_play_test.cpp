@@ -1,6 +1,5 @@
-// The demo's flow script played from the scene's play start to its return to the title, frame by
-// frame on the headless clock, over the demo's own scripts and variable table as the demo build
-// stores them (CP932, CR LF).
+// The whole game on the headless backend plays the demo's flow script: started as the title will
+// start a play, run by the main loop frame by frame, until its TitleReturn ends the play.
 
 #include <gtest/gtest.h>
 
@@ -11,83 +10,98 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/scene_fixture.h"
+#include "engine/task_manager.h"
+#include "game/game_app.h"
+#include "game/game_entry.h"
+#include "game/game_main.h"
+#include "game/scene_play.h"
+#include "game/variable_list.h"
+#include "platform/headless/headless_backend.h"
+#include "tests/game/game_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using game_testing::GameFolder;
 
 fs::path DemoFolder() {
     const char* source = std::getenv("VELMORA_SOURCE_DIR");
     return fs::path(source ? source : ".") / "demo";
 }
 
-std::string ReadUtf8(const fs::path& path) {
+// A demo source as the demo build stores it: CP932 with CR LF.
+game_testing::Bytes AsStored(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::stringstream utf8;
+    utf8 << in.rdbuf();
+    std::string text;
+    for (char c : platform::Utf8ToCp932(utf8.str())) {
+        if (c == '\n')
+            text += '\r';
+        text += c;
+    }
+    return game_testing::ToBytes(text);
 }
 
-class FlowPlayTest : public testing::Test, public scene_test::PlayFixture {
-protected:
-    FlowPlayTest()
-        : PlayFixture(scene_test::GameText(ReadUtf8(DemoFolder() / "tables" / "variable.csv"))) {
-        for (const auto& entry : fs::directory_iterator(DemoFolder() / "scripts"))
-            AddScript(entry.path().filename().string(), ReadUtf8(entry.path()));
-        BuildReadFlags();
-    }
-
-    // Plays until the script returns to the title; the number of frames it took.
-    int PlayToTheEnd(int frameLimit) {
-        int frames = 0;
-        while (host.titleReturns == 0 && frames < frameLimit) {
-            Frame();
-            ++frames;
-        }
-        return frames;
+class FlowGame : public CGameApp {
+public:
+    int Main() override {
+        if (!StartGame())
+            return 0;
+        GetScene().StartPlay("flow.txt", {});
+        while (GetTaskList().IsLinked(&GetScene()) && GetFrameCount() < 300)
+            StepFrame();
+        EndGame();
+        return 0;
     }
 };
 
-TEST_F(FlowPlayTest, TheFlowScriptPlaysToTheEndAndLeavesItsResults) {
-    ASSERT_TRUE(scripts.count("flow.txt"));
-    play.BeginPlay("flow.txt", {});
-    ASSERT_EQ(play.script.FileName(), "flow.txt");
+TEST(FlowGameTest, TheGamePlaysTheDemoFlowScriptToItsEnd) {
+    auto& backend = platform::headless::InstallHeadless();
+    GameFolder folder;
+    auto& scripts = folder.archives["msg.arc"];
+    scripts.clear();
+    for (const auto& entry : fs::directory_iterator(DemoFolder() / "scripts"))
+        scripts[entry.path().filename().string()] = AsStored(entry.path());
+    folder.archives["dat.arc"]["variable.csv"] = AsStored(DemoFolder() / "tables" / "variable.csv");
+    folder.Write();
 
-    const int frames = PlayToTheEnd(100);
-    ASSERT_EQ(host.titleReturns, 1) << "the script did not reach its TitleReturn";
-    // The two SystemIcon tags and SaveRun each end a frame's step, TitleReturn the fourth.
-    EXPECT_EQ(frames, 4);
-    EXPECT_TRUE(log.empty()) << log.front();
+    const fs::path oldDir = fs::current_path();
+    fs::current_path(folder.game());
+    FlowGame game;
+    RunGame(game);
+    fs::current_path(oldDir);
 
-    EXPECT_EQ(Value("flow_page"), 4);  // the end was reached
-    EXPECT_EQ(Value("flow_no"), 0);    // no check failed (and 1 - 5 was clamped to 0)
-    EXPECT_EQ(Value("score"), 26);     // 7 x 6 + 100 - 2, / 3, mod 10, then two calls of + 10
-    EXPECT_EQ(Value("count"), 100);    // 250 and then 106, both clamped
-    EXPECT_GE(Value("route"), 1);
-    EXPECT_LE(Value("route"), 3);
+    // SystemIcon, SaveRun and SystemIcon each end a frame; TitleReturn ends the play.
+    EXPECT_EQ(game.GetFrameCount(), 4u);
+    const CVariableList& variables = game.GetVariables();
+    EXPECT_EQ(variables.GetValue("flow_page"), 4);
+    EXPECT_EQ(variables.GetValue("flow_no"), 0);
+    EXPECT_EQ(variables.GetValue("score"), 26);
+    EXPECT_EQ(variables.GetValue("count"), 100);
+    EXPECT_GE(variables.GetValue("route"), 1);
+    EXPECT_LE(variables.GetValue("route"), 3);
     const StrVariable* player = variables.FindStr("player");
     ASSERT_NE(player, nullptr);
-    EXPECT_EQ(platform::FieldText(player->value), scene_test::GameText("6番"));
+    EXPECT_EQ(platform::FieldText(player->value), platform::Utf8ToCp932("6番"));
+    // The demo came back and reset the scene variables.
+    EXPECT_EQ(variables.GetValue("g_scene_mode"), 0);
+    EXPECT_EQ(game.GetScene().GetExtrasMode(), CGameMain::kNormalPlay);
+    EXPECT_EQ(game.GetScene().GetDemoRecord(), 0);
 
-    // The demo came back and reset the scene variables; the call stack is empty.
-    EXPECT_EQ(Value("g_scene_mode"), 0);
-    EXPECT_EQ(play.GetExtrasMode(), CSceneExtras::kNormalPlay);
-    EXPECT_EQ(play.GetDemoRecord(), 0);
-
-    EXPECT_EQ(play.windows.Title(), scene_test::GameText("流れの確認"));
-    EXPECT_EQ(host.barTitle, scene_test::GameText("流れの確認"));
-    EXPECT_EQ(platform::FieldText(play.windows.Window(0).speaker), scene_test::GameText("アイ"));
+    // What the play left in the scene: its title, the speaker, the bar and the bars put away.
+    CScenePlay& play = game.GetScene().Play();
+    EXPECT_EQ(play.windows.Title(), platform::Utf8ToCp932("流れの確認"));
+    EXPECT_EQ(platform::FieldText(play.windows.Window(0).speaker), platform::Utf8ToCp932("アイ"));
     EXPECT_EQ(play.advance.barShown, 0);
-    EXPECT_FALSE(host.barVisible);
     EXPECT_EQ(play.slots.ScopeTarget(), 0);
-    EXPECT_EQ(host.saveScreens, 1);
-    EXPECT_EQ(Backend().dialogs().OpenedUrls(),
-              std::vector<std::string>{"http://example.com/velmora/"});
+    EXPECT_EQ(play.advance.saveRunPending, 1);
 
-    // The end of play wrote the read flags.
-    EXPECT_EQ(host.playsEnded, 1);
-    EXPECT_TRUE(fs::exists(Base() / "sys" / "kidoku.dat"));
+    EXPECT_EQ(backend.dialogs().OpenedUrls(),
+              std::vector<std::string>{"http://example.com/velmora/"});
+    EXPECT_FALSE(fs::exists(folder.game() / "GameErrorLog.txt"));
+    EXPECT_TRUE(fs::exists(folder.game() / "sys" / "kidoku.dat"));
+    EXPECT_TRUE(fs::exists(folder.game() / "sys" / "option.dat"));
 }
 
 }  // namespace
