@@ -204,9 +204,8 @@ int BitBltAlpha(const SurfaceView& dst, int dx, int dy, int w, int h, const Surf
                 int sx, int sy, int alpha, Rect* drawn) {
     if (drawn)
         *drawn = Rect{};
-    if (dst.format == pixel::kCodeNone)
-        return 0;
-    if (!dst.Empty() && !KnownFormat(dst.format)) {
+    // The picture has no opacity blit of its own: it counts as a format this blit cannot draw.
+    if (dst.format == pixel::kCodeNone || (!dst.Empty() && !KnownFormat(dst.format))) {
         if (!platform::HasMmx())
             g_ErrorLog().Print("%s", blit_texts::kBitBltAlphaMmxOff);
         return 0;

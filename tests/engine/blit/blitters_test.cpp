@@ -243,12 +243,19 @@ TEST(BitBltAlpha, FullOpacityMatchesTheInnerBlitIn16BitFormatsOnly) {
     EXPECT_EQ(dst.At(0, 0)[0], rule::Table(200, 100, 64));
 }
 
+// The picture has no opacity blit: like any code it cannot draw, it is left alone, and the
+// plain form says so in the engine log.
 TEST(BitBltAlpha, ThePictureAndTheSameSurfaceDrawNothing) {
     TestSurface pic(0, 2, 2), src(0, 2, 2);
     src.Fill(0xFFFFFF);
     src.FillAlpha(255);
-    EXPECT_EQ(BitBltAlpha(pic.View(), 0, 0, 2, 2, src.View(), 0, 0, 255), 0);
-    EXPECT_EQ(pic.Get(0, 0), 0u);
+    for (bool mmx : {true, false}) {
+        ScopedMmx force(mmx);
+        g_ErrorLog().Print("%s", "before");
+        EXPECT_EQ(BitBltAlpha(pic.View(), 0, 0, 2, 2, src.View(), 0, 0, 255), 0);
+        EXPECT_EQ(pic.Get(0, 0), 0u);
+        EXPECT_EQ(g_ErrorLog().GetLastMessage(), mmx ? "before" : blit_texts::kBitBltAlphaMmxOff);
+    }
     TestSurface s(8888, 4, 4);
     s.FillAlpha(255);
     EXPECT_EQ(BitBltAlpha(s.View(), 1, 1, 2, 2, s.View(), 0, 0, 255), 4);
