@@ -197,6 +197,25 @@ TEST(InnerAlphaBlt, SourceWithoutAlphaPlaneDrawsNothingAndFails) {
     }
 }
 
+// A plane narrower or shorter than its surface is never read past: the blit keeps to what it
+// covers.
+TEST(InnerAlphaBlt, ASmallAlphaPlaneLimitsTheBlit) {
+    for (int format : test::kFormatsAndPicture) {
+        SCOPED_TRACE(format);
+        TestSurface src(format, 4, 3), dst(format, 4, 3);
+        src.Fill(format == 555 ? 0x7FFF : 0xFFFFFF);
+        std::vector<uint8_t> plane(2 * 2, 255);
+        SurfaceView view = src.View();
+        view.alpha = PlaneView{plane.data(), 2, 2, 2};
+        Rect drawn;
+        EXPECT_EQ(BitBlt(dst.View(), 0, 0, 4, 3, view, 0, 0, kModeAlpha, &drawn), 0);
+        EXPECT_EQ(dst.Get(1, 1), src.Get(1, 1));
+        EXPECT_EQ(dst.Get(2, 1), 0u);
+        EXPECT_EQ(dst.Get(1, 2), 0u);
+        EXPECT_EQ(BitBltAlpha(dst.View(), 0, 0, 4, 3, view, 2, 0, 255), format == 0 ? 0 : 1);
+    }
+}
+
 TEST(BitBltAlpha, OpacityZeroKeepsTheDestination) {
     std::mt19937 rng(11);
     for (int format : test::kFormats) {
