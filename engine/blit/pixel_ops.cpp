@@ -186,10 +186,13 @@ void ScreenRows(const SurfaceView& dst, const SurfaceView& src, const BlitArea& 
                 continue;
             if constexpr (kIs16<F>) {
                 const Fields sf = F::Split(F::LoadRaw(s)), df = F::Split(F::LoadRaw(d));
-                const auto screen5 = [](int sv, int dv) { return dv + ((sv * (31 - dv)) >> 5); };
-                const int g =
-                    F::kGreenMax == 63 ? df.g + ((sf.g * (63 - df.g)) >> 6) : screen5(sf.g, df.g);
-                F::StoreRaw(d, F::Join(Fields{screen5(sf.r, df.r), g, screen5(sf.b, df.b)}));
+                // A field of `bits` bits: d + (s (max - d)) >> bits.
+                const auto screen = [](int sv, int dv, int bits) {
+                    return dv + ((sv * ((1 << bits) - 1 - dv)) >> bits);
+                };
+                F::StoreRaw(d,
+                            F::Join(Fields{screen(sf.r, df.r, 5), screen(sf.g, df.g, F::kGreenBits),
+                                           screen(sf.b, df.b, 5)}));
             } else {
                 for (int c = 0; c < F::kBytes; ++c)
                     d[c] = static_cast<uint8_t>(d[c] + ((s[c] * (255 - d[c])) >> 8));
