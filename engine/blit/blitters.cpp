@@ -131,11 +131,24 @@ void AlphaBlend(const SurfaceView& dst, const SurfaceView& src, const BlitArea& 
     }
 }
 
-// Clips an alpha blit against the destination and the part of the source its plane covers.
-bool ClipAlphaBlit(const SurfaceView& dst, int dx, int dy, int w, int h, const SurfaceView& src,
-                   int sx, int sy, BlitArea* area) {
-    return ClipBlit(dx, dy, dst.width, dst.height, sx, sy, std::min(src.width, src.alpha.width),
-                    std::min(src.height, src.alpha.height), w, h, area);
+// What the two alpha blits share: the checks, the clipping against the destination and the
+// part of the source its plane covers, and the blend.
+int AlphaBlit(const SurfaceView& dst, int dx, int dy, int w, int h, const SurfaceView& src, int sx,
+              int sy, const AlphaWeights& weights, Rect* drawn) {
+    if (!Compatible(dst, src))
+        return 1;
+    if (src.pixels == dst.pixels)
+        return 4;
+    if (src.alpha.Empty())
+        return kNoAlphaPlane;
+    BlitArea area;
+    if (!ClipBlit(dx, dy, dst.width, dst.height, sx, sy, std::min(src.width, src.alpha.width),
+                  std::min(src.height, src.alpha.height), w, h, &area)) {
+        return 1;
+    }
+    AlphaBlend(dst, src, area, weights);
+    Report(drawn, area);
+    return 0;
 }
 
 }  // namespace
@@ -186,18 +199,7 @@ int InnerAlphaBlt(const SurfaceView& dst, int dx, int dy, int w, int h, const Su
                                                     : blit_texts::kInnerAlphaMmxOff);
         return 0;
     }
-    if (!Compatible(dst, src))
-        return 1;
-    if (src.pixels == dst.pixels)
-        return 4;
-    if (src.alpha.Empty())
-        return kNoAlphaPlane;
-    BlitArea area;
-    if (!ClipAlphaBlit(dst, dx, dy, w, h, src, sx, sy, &area))
-        return 1;
-    AlphaBlend(dst, src, area, AlphaWeights::Plain());
-    Report(drawn, area);
-    return 0;
+    return AlphaBlit(dst, dx, dy, w, h, src, sx, sy, AlphaWeights::Plain(), drawn);
 }
 
 int BitBltAlpha(const SurfaceView& dst, int dx, int dy, int w, int h, const SurfaceView& src,
@@ -210,18 +212,8 @@ int BitBltAlpha(const SurfaceView& dst, int dx, int dy, int w, int h, const Surf
             g_ErrorLog().Print("%s", blit_texts::kBitBltAlphaMmxOff);
         return 0;
     }
-    if (!Compatible(dst, src))
-        return 1;
-    if (src.pixels == dst.pixels)
-        return 4;
-    if (src.alpha.Empty())
-        return kNoAlphaPlane;
-    BlitArea area;
-    if (!ClipAlphaBlit(dst, dx, dy, w, h, src, sx, sy, &area))
-        return 1;
-    AlphaBlend(dst, src, area, AlphaWeights::Scaled(std::clamp(alpha, 0, 255)));
-    Report(drawn, area);
-    return 0;
+    return AlphaBlit(dst, dx, dy, w, h, src, sx, sy,
+                     AlphaWeights::Scaled(std::clamp(alpha, 0, 255)), drawn);
 }
 
 int BlendBlt(const SurfaceView& dst, const SurfaceView& from, int dx, int dy, int w, int h,
