@@ -207,4 +207,9 @@ private:
     // These pixels, as Lock gave them, with the surface's size, pitch, format and alpha plane.
     SurfaceView BlitView(uint8_t* pixels);
     void AddDirty(const Rect& r);
+    // Runs copy(this view, source view, drawn rectangle) with both surfaces locked and marks
+    // what it drew dirty (the picture keeps no dirty rectangle). 3 when either side lacks its
+    // display pixels (code not 0), 1 when a lock gives none, else the copy's result.
+    template <class Copy>
+    int LockedCopy(CDirectDrawSurface& source, Copy&& copy);
 };
