@@ -26,21 +26,12 @@ std::string Name(int format, bool mmx) {
 TEST(ClipBlit, ClipsBothRectanglesAndIntersects) {
     BlitArea a;
     ASSERT_TRUE(ClipBlit(-10, -10, 100, 100, 0, 0, 50, 50, 20, 20, &a));
-    EXPECT_EQ(a.dx, 0);
-    EXPECT_EQ(a.dy, 0);
-    EXPECT_EQ(a.sx, 10);
-    EXPECT_EQ(a.sy, 10);
-    EXPECT_EQ(a.w, 10);
-    EXPECT_EQ(a.h, 10);
+    EXPECT_EQ(a, (BlitArea{0, 0, 10, 10, 10, 10}));
     // A source running off its surface shortens the destination side too.
     ASSERT_TRUE(ClipBlit(5, 5, 100, 100, 40, -3, 50, 50, 20, 20, &a));
-    EXPECT_EQ(a.dx, 5);
-    EXPECT_EQ(a.dy, 8);
-    EXPECT_EQ(a.sx, 40);
-    EXPECT_EQ(a.sy, 0);
-    EXPECT_EQ(a.w, 10);
-    EXPECT_EQ(a.h, 17);
+    EXPECT_EQ(a, (BlitArea{5, 8, 40, 0, 10, 17}));
     EXPECT_FALSE(ClipBlit(2147483000, 0, 100, 100, 0, 0, 50, 50, 2000, 20, &a));
+    EXPECT_EQ(a, BlitArea{});
     EXPECT_FALSE(ClipBlit(-2147483000, 0, 100, 100, 0, 0, 50, 50, 2147483647, 20, &a));
     EXPECT_FALSE(ClipBlit(0, 0, 100, 100, 0, 0, 50, 50, 0, 20, &a));
 }
