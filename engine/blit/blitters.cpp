@@ -92,6 +92,13 @@ void AlphaBlend(const SurfaceView& dst, const SurfaceView& src, const BlitArea& 
         uint8_t* d = At(dst, area.dx, area.dy + i);
         const uint8_t* s = At(src, area.sx, area.sy + i);
         const uint8_t* a = src.alpha.Row(area.sy + i) + area.sx;
+        // The byte formats' weights: the alpha itself, or scaled under the opacity.
+        const auto byteWeights = [&]() -> const uint8_t* {
+            if (weights.opacity < 0)
+                return a;
+            k.opacityWeights(byteRow, a, weights.opacity, w);
+            return byteRow;
+        };
         switch (dst.format) {
             case pixel::kCode555:
             case pixel::kCode565: {
@@ -100,25 +107,13 @@ void AlphaBlend(const SurfaceView& dst, const SurfaceView& src, const BlitArea& 
                 (dst.format == pixel::kCode565 ? k.fields565 : k.fields555)(d, d, s, fieldRow, w);
                 break;
             }
-            case pixel::kCode888: {
-                const uint8_t* wp = a;
-                if (weights.opacity >= 0) {
-                    k.opacityWeights(byteRow, a, weights.opacity, w);
-                    wp = byteRow;
-                }
-                Spread3(wp, w, spread);
+            case pixel::kCode888:
+                Spread3(byteWeights(), w, spread);
                 (mmx ? k.groupBytes : k.tableBytes)(d, d, s, spread, w * 3);
                 break;
-            }
-            case pixel::kCode8888: {
-                const uint8_t* wp = a;
-                if (weights.opacity >= 0) {
-                    k.opacityWeights(byteRow, a, weights.opacity, w);
-                    wp = byteRow;
-                }
-                (mmx ? k.groupPixels4 : k.tablePixels4)(d, d, s, wp, w);
+            case pixel::kCode8888:
+                (mmx ? k.groupPixels4 : k.tablePixels4)(d, d, s, byteWeights(), w);
                 break;
-            }
             case pixel::kCodeNone:
                 // The picture's own blend rounds up and is the same with or without the extension.
                 for (int p = 0; p < w; ++p) {
