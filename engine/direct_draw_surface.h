@@ -165,8 +165,8 @@ private:
 
     // The blitters, pixel operations and scaled blits (direct_draw_surface_blit.cpp; the pixel
     // work is engine/blit's). Each locks the surfaces it touches, answers 1 when a lock gives no
-    // pixels (the scaled blits 2 for the source's), and the copies add what they draw to the
-    // dirty rectangle; with code 0 the work runs on the 24-bit picture.
+    // pixels (ScreenBlt, the zooms and the stretches 2 for the source's), and the copies add what
+    // they draw to the dirty rectangle; with code 0 the work runs on the 24-bit picture.
 public:
     // Mode 0 opaque, mode 2 by the source's alpha plane, other modes keyed. 3 without pixels on
     // either side; 1 nothing visible; blit::kNoAlphaPlane for mode 2 from a source without one.
