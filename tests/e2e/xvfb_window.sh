@@ -29,35 +29,34 @@ touch "$work/started"
 SDL_AUDIODRIVER=dummy "$program" >"$work/out.log" 2>&1 &
 pid=$!
 title="ヴェルモラ　～Glimvale～"
-win=""
+# The display replaces the window it was given when it first presents (its renderer needs a
+# window of another kind), so keep looking until a shown window has the title and the size.
+# The legacy WM_NAME holds raw bytes: search by the ASCII part and compare the UTF-8 name.
+ok=""
+name=""
+geometry=""
 for _ in $(seq 1 300); do
-    # The legacy WM_NAME holds raw bytes, so search by the ASCII part and check the UTF-8 name.
-    # Only a shown window counts: the display may replace the hidden window it was given before
-    # the window is shown.
-    win=$(xdotool search --onlyvisible --name "Glimvale" 2>/dev/null | head -n 1 || true)
-    [ -n "$win" ] && break
     if ! kill -0 "$pid" 2>/dev/null; then
         echo "program ended before showing its window"; cat "$work/out.log"; exit 1
     fi
+    win=$(xdotool search --onlyvisible --name "Glimvale" 2>/dev/null | tail -n 1 || true)
+    if [ -n "$win" ]; then
+        name=$(xprop -id "$win" _NET_WM_NAME 2>/dev/null || true)
+        geometry=$(xdotool getwindowgeometry "$win" 2>/dev/null || true)
+        case "$name" in
+            *"\"$title\""*)
+                echo "$geometry" | grep -q "Geometry: 1024x768" && ok=1 ;;
+        esac
+        [ -n "$ok" ] && break
+    fi
     sleep 0.1
 done
-if [ -z "$win" ]; then
-    echo "no window titled $title"; cat "$work/out.log"; kill "$pid"; exit 1
+echo "$name"
+echo "$geometry"
+if [ -z "$ok" ]; then
+    echo "no shown 1024x768 window titled $title"; cat "$work/out.log"; kill "$pid"; exit 1
 fi
 sleep 1
-# The display replaces the window it was given when it first presents (its renderer needs a
-# window of another kind), so look again for the window shown now.
-win=$(xdotool search --onlyvisible --name "Glimvale" 2>/dev/null | tail -n 1 || true)
-[ -n "$win" ] || { echo "the window went away"; cat "$work/out.log"; kill "$pid"; exit 1; }
-name=$(xprop -id "$win" _NET_WM_NAME)
-echo "$name"
-case "$name" in
-    *"\"$title\""*) ;;
-    *) echo "window title is not $title"; kill "$pid"; exit 1 ;;
-esac
-geometry=$(xdotool getwindowgeometry "$win")
-echo "$geometry"
-echo "$geometry" | grep -q "Geometry: 1024x768" || { echo "client area is not 1024x768"; kill "$pid"; exit 1; }
 if command -v import >/dev/null; then
     import -window "$win" "$work/shot.png" 2>/dev/null || true
     [ -n "${VELMORA_SCREENSHOT:-}" ] && cp "$work/shot.png" "$VELMORA_SCREENSHOT" 2>/dev/null || true
