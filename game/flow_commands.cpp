@@ -138,8 +138,9 @@ int If(SceneContext& ctx, const TagArgs& args) {
         label = args[1];
         first = 2;
     }
-    // Conditions and separators alternate; "|" separates alternative groups, any other
-    // separator joins conditions that must all hold. The first group that holds jumps.
+    // Conditions and separators alternate; a separator beginning with "|" ("|" or "||")
+    // separates alternative groups, any other joins conditions that must all hold. The first
+    // group that holds jumps, whichever of the "|" forms ends it.
     bool group = true;
     for (int i = first; i < args.Count(); i += 2) {
         const std::string_view separator = args[i + 1];

@@ -97,6 +97,8 @@ int CGameMain::ReturnToTitle() {
     // Until the extras screens open themselves again, their replays return to the title too.
     app.GetTitleScreen().Start(mode == kSpecialPlay ? 0 : 1);
     WriteSystemData(kSystemDataFile);
+    // A screen may have taken the foreground out; it stays out, since putting it back would
+    // link it again and draw the ended play over the title.
     play_.overlayResume = 0;
     return 0;
 }

@@ -3,10 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,29 +15,17 @@
 #include "game/variable_list.h"
 #include "platform/headless/headless_backend.h"
 #include "tests/game/game_folder.h"
+#include "tests/game/stored_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using game_testing::GameFolder;
 
-fs::path DemoFolder() {
-    const char* source = std::getenv("VELMORA_SOURCE_DIR");
-    return fs::path(source ? source : ".") / "demo";
-}
+using stored_text::DemoFolder;
 
-// A demo source as the demo build stores it: CP932 with CR LF.
 game_testing::Bytes AsStored(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream utf8;
-    utf8 << in.rdbuf();
-    std::string text;
-    for (char c : platform::Utf8ToCp932(utf8.str())) {
-        if (c == '\n')
-            text += '\r';
-        text += c;
-    }
-    return game_testing::ToBytes(text);
+    return game_testing::ToBytes(stored_text::ReadStored(path));
 }
 
 class FlowGame : public CGameApp {

@@ -6,12 +6,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,39 +17,24 @@
 #include "game/variable_list.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/text.h"
+#include "tests/game/stored_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path DemoFolder() {
-    const char* source = std::getenv("VELMORA_SOURCE_DIR");
-    return fs::path(source ? source : ".") / "demo";
-}
-
-// As the demo builder stores it: CP932, lines ending in CR LF.
-std::string AsGameText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream utf8;
-    utf8 << in.rdbuf();
-    std::string text;
-    for (char c : platform::Utf8ToCp932(utf8.str())) {
-        if (c == '\n')
-            text += '\r';
-        text += c;
-    }
-    return text;
-}
+using stored_text::DemoFolder;
+using stored_text::ReadStored;
 
 class DemoScriptsTest : public testing::Test {
 protected:
     void SetUp() override {
         platform::headless::InstallHeadless();
         for (const auto& entry : fs::directory_iterator(DemoFolder() / "scripts")) {
-            scripts_[entry.path().filename().string()] = AsGameText(entry.path());
+            scripts_[entry.path().filename().string()] = ReadStored(entry.path());
         }
         ASSERT_FALSE(scripts_.empty());
-        ASSERT_EQ(vars_.LoadFromText(AsGameText(DemoFolder() / "tables" / "variable.csv")), 1);
+        ASSERT_EQ(vars_.LoadFromText(ReadStored(DemoFolder() / "tables" / "variable.csv")), 1);
     }
 
     bool Declared(std::string_view name) const {

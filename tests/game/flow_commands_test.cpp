@@ -184,6 +184,11 @@ TEST_F(FlowCommandsTest, IfJoinsConditionsWithAndAndSeparatesGroupsWithOr) {
         {"<If top, (x>5), &, (y>5), |, (x==2)>", 2, 0, true},
         // A trailing "&" promises a condition that is not there: the group never closes.
         {"<If top, (x>0), &>", 1, 0, false},
+        // Any separator beginning with "|" ends a group, and a group that holds jumps there:
+        // a script written with "||" gets the alternative it asked for.
+        {"<If top, (x>0), ||, (y>0)>", 1, 0, true},
+        {"<If top, (x>0), ||, (y>0)>", 0, 1, true},
+        {"<If top, (x>0), ||, (y>0)>", 0, 0, false},
     };
     for (const Case& c : cases) {
         variables.SetValue("x", c.x);

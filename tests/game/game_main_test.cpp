@@ -157,4 +157,22 @@ TEST_F(GameMainTest, AScreenOverTheSceneEndsItAndItsEndCallbackStartsItAgain) {
     });
 }
 
+TEST_F(GameMainTest, AReturnToTheTitleFromUnderAScreenLeavesTheForegroundOut) {
+    Run([&](SceneGame& game) {
+        CGameMain& scene = game.GetScene();
+        CTaskManager& tasks = game.GetTaskList();
+        scene.StartPlay({}, {});
+        ASSERT_TRUE(game.StepFrame());
+        // A screen over the scene took the foreground out, then asked for the title.
+        scene.SuspendOverlays(1);
+        ASSERT_TRUE(game.StepFrame());
+        scene.ReturnToTitle();
+        ASSERT_TRUE(game.StepFrame());
+        ASSERT_TRUE(game.StepFrame());
+        EXPECT_FALSE(tasks.IsLinked(&scene));
+        // The play is over: nothing of it may draw over the title.
+        EXPECT_FALSE(tasks.IsLinked(&game.GetDrawMessage()));
+    });
+}
+
 }  // namespace

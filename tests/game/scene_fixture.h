@@ -32,18 +32,34 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/random.h"
 #include "platform/text.h"
+#include "tests/game/stored_text.h"
 
 namespace scene_test {
 
 // Scripts are written here in UTF-8 with "\n"; the game reads CP932 with CR LF.
 inline std::string GameText(std::string_view utf8) {
-    std::string text;
-    for (char c : platform::Utf8ToCp932(utf8)) {
-        if (c == '\n')
-            text += '\r';
-        text += c;
-    }
-    return text;
+    return stored_text::AsStored(utf8);
+}
+
+using Files = std::map<std::string, std::string>;  // by lower-cased name
+
+// Reads `files` as the game reads an archive.
+inline game::ArchiveReader MemoryReader(const Files& files) {
+    return [&files](std::string_view name, std::vector<uint8_t>& bytes) {
+        const auto it = files.find(platform::FoldCase(name));
+        if (it == files.end())
+            return false;
+        bytes.assign(it->second.begin(), it->second.end());
+        return true;
+    };
+}
+
+// The read flags over every file of `files`, as the start-up builds them.
+inline void BuildReadFlags(CKidoku& kidoku, const Files& files) {
+    std::vector<std::string> names;
+    for (const auto& [file, text] : files)
+        names.push_back(file);
+    kidoku.Build(names, MemoryReader(files));
 }
 
 class RecordingPlay : public ScenePlayControl {
@@ -120,18 +136,10 @@ public:
     SceneFixture() : backend_(platform::headless::InstallHeadless()) {
         variables.LoadFromText(kVariables);
         RegisterFlowCommands(commands);
-        script.Attach(
-            [this](std::string_view name, std::vector<uint8_t>& bytes) {
-                const auto it = files.find(platform::FoldCase(name));
-                if (it == files.end())
-                    return false;
-                bytes.assign(it->second.begin(), it->second.end());
-                return true;
-            },
-            &kidoku,
-            [this](std::string_view message, std::string_view detail) {
-                log.emplace_back(std::string(message) + " [" + std::string(detail) + "]");
-            });
+        script.Attach(MemoryReader(files), &kidoku,
+                      [this](std::string_view message, std::string_view detail) {
+                          log.emplace_back(std::string(message) + " [" + std::string(detail) + "]");
+                      });
     }
 
     platform::headless::HeadlessBackend& Backend() { return backend_; }
@@ -142,14 +150,7 @@ public:
     }
     // Builds the read flags over the scripts added so far and starts `name` from its beginning.
     void Start(const std::string& name) {
-        std::vector<std::string> names;
-        for (const auto& [file, text] : files)
-            names.push_back(file);
-        kidoku.Build(names, [this](std::string_view file, std::vector<uint8_t>& bytes) {
-            const std::string& text = files.at(std::string(file));
-            bytes.assign(text.begin(), text.end());
-            return true;
-        });
+        BuildReadFlags(kidoku, files);
         script.Clear();
         script.Load(name);
         script.SetPosition(0);
@@ -169,7 +170,7 @@ public:
         return at == std::string_view::npos ? -1 : static_cast<int>(at + m.size());
     }
 
-    std::map<std::string, std::string> files;  // by lower-cased name
+    Files files;
     std::vector<std::string> log;
     CVariableList variables;
     OptionBlock options;
@@ -271,8 +272,8 @@ public:
         variables.LoadFromText(data["variable.csv"]);
         host.play = &play;
         SceneServices services;
-        services.readScript = Reader(scripts);
-        services.readData = Reader(data);
+        services.readScript = MemoryReader(scripts);
+        services.readData = MemoryReader(data);
         services.log = [this](std::string_view message, std::string_view detail) {
             log.emplace_back(std::string(message) + " [" + std::string(detail) + "]");
         };
@@ -290,12 +291,7 @@ public:
         scripts[platform::FoldCase(name)] = GameText(source);
     }
     // The read flags over every script added so far, as the start-up builds them.
-    void BuildReadFlags() {
-        std::vector<std::string> names;
-        for (const auto& [file, text] : scripts)
-            names.push_back(file);
-        kidoku.Build(names, Reader(scripts));
-    }
+    void BuildReadFlags() { scene_test::BuildReadFlags(kidoku, scripts); }
     // One frame of the scene task's update, then a frame's time.
     void Frame() {
         play.Update();
@@ -303,8 +299,8 @@ public:
     }
     int Value(std::string_view name) const { return variables.GetValue(name); }
 
-    std::map<std::string, std::string> scripts;  // by lower-cased name
-    std::map<std::string, std::string> data;
+    Files scripts;
+    Files data;
     std::vector<std::string> log;
     CVariableList variables;
     CKidoku kidoku;
@@ -312,16 +308,6 @@ public:
     CScenePlay play{variables};
 
 private:
-    static game::ArchiveReader Reader(std::map<std::string, std::string>& files) {
-        return [&files](std::string_view name, std::vector<uint8_t>& bytes) {
-            const auto it = files.find(platform::FoldCase(name));
-            if (it == files.end())
-                return false;
-            bytes.assign(it->second.begin(), it->second.end());
-            return true;
-        };
-    }
-
     static inline int counter_ = 0;
     platform::headless::HeadlessBackend& backend_;
     std::filesystem::path base_;
