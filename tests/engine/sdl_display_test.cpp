@@ -2,9 +2,7 @@
 // surface and shown by the flip task must be in a screenshot of the window, in every screen
 // format.
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,6 +24,7 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_presenter.h"
 #include "platform/sdl/sdl_window.h"
+#include "tests/support/xvfb.h"
 
 // Last: the X11 headers behind it define macros (None, Bool, Status) that clash with others.
 #include <SDL_syswm.h>
@@ -33,7 +32,6 @@
 #undef Bool
 #undef Status
 
-extern char** environ;
 
 namespace {
 
@@ -207,54 +205,18 @@ TEST_P(SdlDisplay, ShowsAPictureThroughTheFlipTask) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, SdlDisplay, testing::Values(32, 24, 16, 15));
 
-std::string FindInPath(const std::string& program) {
-    const char* path = ::getenv("PATH");
-    std::stringstream folders(path ? path : "");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        const std::string candidate = folder + "/" + program;
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return {};
-}
-
 // Starts a virtual X display and runs the tests above in it.
 TEST(SdlDisplayUnderXvfb, FindsThePictureInAScreenshot) {
     if (::getenv(kChildVariable))
         GTEST_SKIP() << "already inside";
-    const std::string xvfbRun = FindInPath("xvfb-run");
-    if (xvfbRun.empty() || FindInPath("import").empty())
+    if (test_support::FindInPath("xvfb-run").empty() || test_support::FindInPath("import").empty())
         GTEST_SKIP() << "xvfb-run or ImageMagick's import is not installed";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> args = {xvfbRun, "-a",
-                                     "-s",    "-screen 0 1280x1024x24 -noreset",
-                                     self,    "--gtest_filter=Depths/SdlDisplay.*"};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
     // The GL driver the renderer loads leaves allocations behind when it is unloaded at exit,
     // from a library no longer there to name; leaks are checked by the other tests.
-    std::vector<std::string> env = {std::string(kChildVariable) + "=1",
-                                    "LSAN_OPTIONS=detect_leaks=0"};
-    for (char** e = environ; *e != nullptr; ++e) {
-        if (std::string_view(*e).substr(0, 13) != "LSAN_OPTIONS=")
-            env.emplace_back(*e);
-    }
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t child = 0;
-    const int spawned =
-        ::posix_spawn(&child, xvfbRun.c_str(), nullptr, nullptr, argv.data(), envp.data());
-    int status = 0;
-    const bool waited = spawned == 0 && ::waitpid(child, &status, 0) == child;
-    ASSERT_EQ(spawned, 0);
-    ASSERT_TRUE(waited);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the picture was not found on X11 (output above)";
+    const test_support::XvfbRun run = test_support::RunSelfUnderXvfb(
+        "Depths/SdlDisplay.*", {std::string(kChildVariable) + "=1", "LSAN_OPTIONS=detect_leaks=0"});
+    ASSERT_TRUE(run.started) << "the virtual display did not start";
+    EXPECT_EQ(run.exitCode, 0) << "the picture was not found on X11 (output above)";
 }
 
 }  // namespace

@@ -2,15 +2,12 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -19,8 +16,8 @@
 #include "platform/messages.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/text.h"
+#include "tests/support/xvfb.h"
 
-extern char** environ;
 
 namespace platform::sdl {
 namespace {
@@ -345,38 +342,12 @@ TEST_F(SdlWindowTest, ABackendMadeBeforeTheOldOneEndsKeepsWorking) {
     EXPECT_EQ(m.msg, WM_SYSCOMMAND);
 }
 
-std::string FindInPath(const std::string& program) {
-    const char* path = ::getenv("PATH");
-    std::stringstream folders(path ? path : "");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        std::string candidate = folder + "/" + program;
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return {};
-}
-
 // The tests above once more on a real X server, when there is one to start.
 TEST(SdlWindowUnderXvfb, RunsTheWindowTestsOnX11) {
     if (::getenv("DISPLAY"))
         GTEST_SKIP() << "the window tests ran on this display already";
-    const std::string xvfbRun = FindInPath("xvfb-run");
-    if (xvfbRun.empty())
+    if (test_support::FindInPath("xvfb-run").empty())
         GTEST_SKIP() << "xvfb-run is not installed";
-
-    // This test program, named so that the script starting the server can find it.
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    // Without -noreset the server resets whenever its last client leaves, and a test that
-    // connects during the reset finds no display.
-    std::vector<std::string> args = {xvfbRun, "-a",
-                                     "-s",    "-screen 0 1280x1024x24 -noreset",
-                                     self,    "--gtest_filter=SdlWindowTest.*"};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
     // The X11 driver brings in the desktop bus library, whose one-time allocations the leak
     // checker of sanitised builds would count against us.
     const std::filesystem::path suppressions =
@@ -384,28 +355,13 @@ TEST(SdlWindowUnderXvfb, RunsTheWindowTestsOnX11) {
         ("velmora-lsan-" + std::to_string(::getpid()) + ".txt");
     std::ofstream(suppressions) << "leak:libdbus-1.so\n";
     const char* lsan = ::getenv("LSAN_OPTIONS");
-    std::vector<std::string> env = {
-        "VELMORA_TEST_SDL_DRIVER=x11",
-        "LSAN_OPTIONS=" + std::string(lsan ? lsan : "") + ":suppressions=" + suppressions.string()};
-    for (char** e = environ; *e != nullptr; ++e) {
-        if (std::string_view(*e).substr(0, 13) != "LSAN_OPTIONS=")
-            env.emplace_back(*e);
-    }
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    pid_t child = 0;
-    int spawned =
-        ::posix_spawn(&child, xvfbRun.c_str(), nullptr, nullptr, argv.data(), envp.data());
-    int status = 0;
-    const bool waited = spawned == 0 && ::waitpid(child, &status, 0) == child;
+    const test_support::XvfbRun run = test_support::RunSelfUnderXvfb(
+        "SdlWindowTest.*",
+        {"VELMORA_TEST_SDL_DRIVER=x11", "LSAN_OPTIONS=" + std::string(lsan ? lsan : "") +
+                                            ":suppressions=" + suppressions.string()});
     std::filesystem::remove(suppressions);
-    ASSERT_EQ(spawned, 0);
-    ASSERT_TRUE(waited);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the window tests failed on X11 (output above)";
+    ASSERT_TRUE(run.started) << "the virtual display did not start";
+    EXPECT_EQ(run.exitCode, 0) << "the window tests failed on X11 (output above)";
 }
 
 }  // namespace
