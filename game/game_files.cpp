@@ -97,6 +97,8 @@ void CGameApp::CreateArchives() {
 }
 
 void CGameApp::DeleteArchives() {
+    // The display rebuilds file surfaces from the picture archive; it must not keep it.
+    GetDirectDrawManager().SetReloadArchive(nullptr);
     for (auto& archive : archives_)
         archive.reset();
     archiveOpen_.fill(false);

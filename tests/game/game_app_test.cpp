@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/archive_file.h"
+#include "engine/direct_draw_manager.h"
 #include "engine/direct_draw_surface.h"
 #include "engine/draw.h"
 #include "engine/pixel_format.h"
@@ -231,6 +232,22 @@ TEST_F(GameAppTest, PicturesComeFromGraThenGra2ThenTheStartupFolder) {
     };
     Run(game);
     EXPECT_EQ(game.mainRuns, 1);
+}
+
+TEST_F(GameAppTest, SurfacesRebuiltAfterTheGameIsGoneReadNoneOfItsArchives) {
+    // The display rebuilds file surfaces from the picture archive while the game runs; once
+    // the game and its archives are gone it must read them from the start-up folder.
+    const auto picture = SolidBmp(7, 7, 0, 0, 255);
+    WriteText(folder.game() / "late.bmp", std::string(picture.begin(), picture.end()));
+    {
+        TestGame game;
+        game.body = [&] { ASSERT_TRUE(game.StartGame()); };
+        Run(game);
+    }
+    CDirectDrawSurface surface;
+    ASSERT_EQ(surface.Load("late.bmp", nullptr), 0);
+    GetDirectDrawManager().Reload();
+    EXPECT_NE(surface.GetDDSurface(), nullptr) << "rebuilt from the folder";
 }
 
 TEST_F(GameAppTest, ReadFileGivesTheWholeEntryOrNothing) {
