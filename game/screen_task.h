@@ -69,7 +69,8 @@ protected:
 
 private:
     bool IsRunning() const;
-    void Register();
+    // Lists the receiver and adds the task at `priority`; AddTask's result.
+    int Link(uint32_t priority);
 
     EndCallback endCallback_ = nullptr;
     CTask* owner_ = nullptr;
