@@ -183,6 +183,33 @@ TEST_F(GameAppTest, AMissingSecondPictureArchiveIsLoggedAndTheGameStillRuns) {
     EXPECT_EQ(game.mainRuns, 1);
 }
 
+TEST_F(GameAppTest, AMissingLayoutTableIsSaidInABoxAndTheGameStillRuns) {
+    struct Row {
+        const char* table;
+        const char* box;
+    };
+    const std::vector<Row> rows = {
+        {"system1.lib", game_texts::kNoSystem1},
+        {"system2.lib", game_texts::kNoSystem2},
+    };
+    for (const Row& row : rows) {
+        GameFolder broken;
+        broken.archives["system.arc"].erase(row.table);
+        backend.dialogs().Clear();
+        TestGame game;
+        game.body = [&] {
+            ASSERT_TRUE(game.StartGame());
+            ASSERT_EQ(Boxes().size(), 1u) << row.table;
+            EXPECT_EQ(Boxes()[0].text, row.box);
+            EXPECT_EQ(Boxes()[0].caption, "ERROR");
+            EXPECT_EQ(Boxes()[0].type, platform::MB_OK);
+            EXPECT_TRUE(game.StepFrame());
+        };
+        RunIn(broken, game);
+        EXPECT_EQ(game.mainRuns, 1);
+    }
+}
+
 TEST_F(GameAppTest, PicturesComeFromGraThenGra2ThenTheStartupFolder) {
     folder.archives["gra.arc"]["both.bmp"] = SolidBmp(2, 2, 255, 0, 0);
     folder.archives["gra.arc"]["gra_only.bmp"] = SolidBmp(3, 3, 255, 0, 0);
