@@ -317,7 +317,10 @@ TEST_F(GameAppTest, TheCloseBoxAsksAndOnlyYesEndsTheGame) {
         ASSERT_TRUE(game.StartGame());
         EXPECT_FALSE(FreeForOthers("velmora_app"));
 
+        // Two presses answered no: one message a pass, so each pass asks once.
         backend.dialogs().QueueAnswer(platform::IDNO);
+        backend.dialogs().QueueAnswer(platform::IDNO);
+        backend.window().PushClose();
         backend.window().PushClose();
         EXPECT_TRUE(game.StepFrame());
         EXPECT_EQ(game.GetQuitRequest(), 0);
@@ -326,10 +329,12 @@ TEST_F(GameAppTest, TheCloseBoxAsksAndOnlyYesEndsTheGame) {
         EXPECT_EQ(Boxes()[0].type & 0xF, platform::MB_YESNO);
         EXPECT_TRUE(backend.window().IsCreated()) << "the close box never closes by itself";
         EXPECT_TRUE(game.StepFrame());
+        EXPECT_EQ(Boxes().size(), 2u);
+        EXPECT_EQ(game.GetFrameCount(), 2u);
 
         backend.window().PushClose();
         EXPECT_FALSE(game.StepFrame());
-        EXPECT_EQ(Boxes().size(), 2u);
+        EXPECT_EQ(Boxes().size(), 3u);
         EXPECT_EQ(game.GetYesNo().m_answer, 0) << "the answer is taken";
 
         game.EndGame();
