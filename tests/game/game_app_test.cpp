@@ -108,6 +108,13 @@ protected:
     const std::vector<platform::headless::HeadlessDialogs::Box>& Boxes() {
         return backend.dialogs().Boxes();
     }
+    // The only box shown so far was this one.
+    void ExpectTheOneBox(const char* text, const char* caption, unsigned type) {
+        ASSERT_EQ(Boxes().size(), 1u) << text;
+        EXPECT_EQ(Boxes()[0].text, text);
+        EXPECT_EQ(Boxes()[0].caption, caption);
+        EXPECT_EQ(Boxes()[0].type, type);
+    }
 
     platform::headless::HeadlessBackend& backend = platform::headless::InstallHeadless();
     GameFolder folder;
@@ -131,10 +138,7 @@ TEST_F(GameAppTest, AnotherInstanceOrTheLauncherRefusesTheStartWithItsBox) {
         EXPECT_EQ(Run(game), 0);
         EXPECT_EQ(game.mainRuns, 0) << row.heldLock;
         EXPECT_FALSE(backend.window().IsCreated());
-        ASSERT_EQ(Boxes().size(), 1u) << row.heldLock;
-        EXPECT_EQ(Boxes()[0].text, row.text);
-        EXPECT_EQ(Boxes()[0].caption, game_texts::kCaption);
-        EXPECT_EQ(Boxes()[0].type, platform::MB_ICONERROR);
+        ExpectTheOneBox(row.text, game_texts::kCaption, platform::MB_ICONERROR);
     }
 }
 
@@ -148,10 +152,7 @@ TEST_F(GameAppTest, MissingInstallInformationEndsTheProgramWithItsBox) {
         game.body = [] {};
         EXPECT_EQ(RunIn(broken, game), 0);
         EXPECT_EQ(game.mainRuns, 0) << name;
-        ASSERT_EQ(Boxes().size(), 1u) << name;
-        EXPECT_EQ(Boxes()[0].text, game_texts::kNotInstalled);
-        EXPECT_EQ(Boxes()[0].caption, game_texts::kCaption);
-        EXPECT_EQ(Boxes()[0].type, platform::MB_ICONERROR);
+        ExpectTheOneBox(game_texts::kNotInstalled, game_texts::kCaption, platform::MB_ICONERROR);
     }
     // The refused start keeps no lock behind.
     EXPECT_TRUE(FreeForOthers("velmora_app"));
@@ -199,10 +200,7 @@ TEST_F(GameAppTest, AMissingLayoutTableIsSaidInABoxAndTheGameStillRuns) {
         TestGame game;
         game.body = [&] {
             ASSERT_TRUE(game.StartGame());
-            ASSERT_EQ(Boxes().size(), 1u) << row.table;
-            EXPECT_EQ(Boxes()[0].text, row.box);
-            EXPECT_EQ(Boxes()[0].caption, "ERROR");
-            EXPECT_EQ(Boxes()[0].type, platform::MB_OK);
+            ExpectTheOneBox(row.box, "ERROR", platform::MB_OK);
             EXPECT_TRUE(game.StepFrame());
         };
         RunIn(broken, game);
