@@ -10,7 +10,9 @@
 #include "engine/bmp_codec.h"
 #include "engine/dib.h"
 #include "engine/direct_draw_surface.h"
+#include "engine/draw.h"
 #include "engine/png_codec.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/headless/headless_presenter.h"
 
 namespace {
@@ -63,6 +65,27 @@ void BM_PixmanPictureTo8888(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kW * kH * 4);
 }
 BENCHMARK(BM_PixmanPictureTo8888);
+
+// A whole-screen present: the 24-bit picture of GDI mode onto an 8888 screen (converted on the
+// way), and an 8888 back surface onto a screen of its own format.
+void BM_ShowPictureOn8888Screen(benchmark::State& state) {
+    platform::headless::InstallHeadless().presenter().SetFrameHistory(0);
+    Buffers b;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ShowOnScreen(*b.picture.GetDC(), 0, 0, kW, kH, 0, 0));
+    state.SetBytesProcessed(state.iterations() * kW * kH * 4);
+}
+BENCHMARK(BM_ShowPictureOn8888Screen);
+
+void BM_Show8888SurfaceOn8888Screen(benchmark::State& state) {
+    platform::headless::InstallHeadless().presenter().SetFrameHistory(0);
+    Buffers b;
+    const DeviceContext source = b.Target();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ShowOnScreen(source, 0, 0, kW, kH, 0, 0));
+    state.SetBytesProcessed(state.iterations() * kW * kH * 4);
+}
+BENCHMARK(BM_Show8888SurfaceOn8888Screen);
 
 void BM_MemcpySameBytes(benchmark::State& state) {
     std::vector<uint8_t> from(static_cast<size_t>(kW) * 4 * kH, 1), to(from.size());

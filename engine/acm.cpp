@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/byte_io.h"
 #include "engine/error_log.h"
 #include "velmora_engine/sound_texts.h"
 
@@ -19,15 +20,6 @@ constexpr uint16_t kBitrates[3][16] = {
     {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},
 };
 constexpr uint32_t kSampleRates[3] = {44100, 48000, 32000};
-
-void Put16(std::vector<uint8_t>& v, uint16_t x) {
-    v.push_back(static_cast<uint8_t>(x));
-    v.push_back(static_cast<uint8_t>(x >> 8));
-}
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-    Put16(v, static_cast<uint16_t>(x));
-    Put16(v, static_cast<uint16_t>(x >> 16));
-}
 
 }  // namespace
 
@@ -75,11 +67,12 @@ int ReadMp3Header(const uint8_t* data, uint32_t size, Mp3Stream* out) {
     f.avgBytesPerSec = kbps * 1000 / 8;
     f.blockAlign = 1;
     f.bitsPerSample = 0;
-    Put16(f.extra, 1);  // ID: MPEG
-    Put32(f.extra, 2);  // flags: padding off
-    Put16(f.extra, static_cast<uint16_t>(out->blockSize));
-    Put16(f.extra, 1);     // frames per block
-    Put16(f.extra, 1393);  // codec delay
+    ByteWriter extra(f.extra);
+    extra.WriteU16(1);  // ID: MPEG
+    extra.WriteU32(2);  // flags: padding off
+    extra.WriteU16(static_cast<uint16_t>(out->blockSize));
+    extra.WriteU16(1);     // frames per block
+    extra.WriteU16(1393);  // codec delay
     return 0;
 }
 

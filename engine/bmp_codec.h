@@ -28,7 +28,8 @@ enum class BmpVariant { k24, k24WithAlphaPlane, k32 };
 
 // A whole BMP file of the picture: `bgr` holds top-down rows of 3 x width bytes `stride` bytes
 // apart, `alpha` (for the variants that store it) top-down rows of width bytes `alphaStride`
-// apart. The header's sizes follow the rows actually written.
+// apart; without `alpha` the stored alpha is 255. The header's sizes follow the rows actually
+// written.
 std::vector<uint8_t> EncodeBmp(BmpVariant variant, int width, int height, const uint8_t* bgr,
                                size_t stride, const uint8_t* alpha = nullptr,
                                size_t alphaStride = 0);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <optional>
 
 #include "engine/archive_file.h"
@@ -187,13 +188,20 @@ bool CDIB::MakeSection(int width, int height) {
     if (!IsSanePictureSize(width, height))
         return false;
     const int stride = (width * 3 + 3) & ~3;
-    m_section.assign(static_cast<size_t>(stride) * (height + 2), 0);
+    try {
+        m_section.assign(static_cast<size_t>(stride) * (height + 2), 0);
+        m_rows.resize(height);
+    } catch (const std::bad_alloc&) {
+        // Reported as a picture that cannot be made, never thrown at the caller.
+        m_section = {};
+        m_rows = {};
+        return false;
+    }
     m_bits = m_section.data();
     m_stride = stride;
     m_width = width;
     m_height = height;
     m_imageSize = width * height * 3;
-    m_rows.resize(height);
     for (int i = 0; i < height; ++i)
         m_rows[i] = m_bits + static_cast<size_t>(i) * stride;
     m_hdc = DeviceContext{m_bits, width, height, stride, pixel::kCodeNone};
@@ -235,6 +243,22 @@ int CDIB::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lP
     return 0;
 }
 
+namespace {
+
+// One row of 4-byte blue, green, red, alpha pixels into 3-byte pixels and, when `alpha` is
+// given, alpha bytes.
+void SplitBgraRow(const uint8_t* src, int width, uint8_t* bgr, uint8_t* alpha) {
+    for (int x = 0; x < width; ++x, src += 4) {
+        bgr[x * 3] = src[0];
+        bgr[x * 3 + 1] = src[1];
+        bgr[x * 3 + 2] = src[2];
+        if (alpha)
+            alpha[x] = src[3];
+    }
+}
+
+}  // namespace
+
 int CDIB::Decode(const uint8_t* data, size_t size, int isBmp) {
     if (m_created)
         return kAlreadyCreated;
@@ -243,8 +267,12 @@ int CDIB::Decode(const uint8_t* data, size_t size, int isBmp) {
 
 int CDIB::DecodeBmp(const uint8_t* data, size_t size) {
     BmpLayout layout;
-    if (int r = ParseBmpHeader(data, size, &layout))
+    if (int r = ParseBmpHeader(data, size, &layout)) {
+        // A picture of another depth is the caller's to report (with its name).
+        if (r == kBadBmpHeader)
+            g_ErrorLog().Print("CDIB::Decode bmp: the header does not match the %zu bytes", size);
         return r;
+    }
     m_hasAlpha = 0;
     if (!MakeSection(layout.width, layout.height))
         return kNoSection;
@@ -265,15 +293,8 @@ int CDIB::DecodeBmp(const uint8_t* data, size_t size) {
         alphaResult = m_alpha.Create(w, h);
         if (alphaResult == 0) {
             for (int i = 0; i < h; ++i) {
-                const uint8_t* src = data + layout.pixelOffset + layout.rowBytes * i;
-                uint8_t* dst = m_rows[h - 1 - i];
-                uint8_t* alpha = m_alpha.GetRow(h - 1 - i);
-                for (int x = 0; x < w; ++x) {
-                    dst[x * 3] = src[x * 4];
-                    dst[x * 3 + 1] = src[x * 4 + 1];
-                    dst[x * 3 + 2] = src[x * 4 + 2];
-                    alpha[x] = src[x * 4 + 3];
-                }
+                SplitBgraRow(data + layout.pixelOffset + layout.rowBytes * i, w, m_rows[h - 1 - i],
+                             m_alpha.GetRow(h - 1 - i));
             }
             m_hasAlpha = 1;
         }
@@ -299,17 +320,10 @@ int CDIB::DecodePng(const uint8_t* data, size_t size) {
     // colour type reaches the plane; the stored pictures rely on that.
     if (!png.hasAlphaChannel)
         m_alpha.Fill(255);
-    const uint8_t* src = png.bgra.get();
+    const size_t rowBytes = static_cast<size_t>(png.width) * 4;
     for (int y = 0; y < png.height; ++y) {
-        uint8_t* dst = m_rows[y];
-        uint8_t* alpha = m_alpha.GetRow(y);
-        for (int x = 0; x < png.width; ++x, src += 4) {
-            dst[x * 3] = src[0];
-            dst[x * 3 + 1] = src[1];
-            dst[x * 3 + 2] = src[2];
-            if (png.hasAlphaChannel)
-                alpha[x] = src[3];
-        }
+        SplitBgraRow(png.bgra.get() + rowBytes * y, png.width, m_rows[y],
+                     png.hasAlphaChannel ? m_alpha.GetRow(y) : nullptr);
     }
     m_hasAlpha = 1;
     m_created = 1;
@@ -373,7 +387,9 @@ int CDIB::Read(const std::string& name, CArchiveFile* archive) {
         uint32_t size = 0;
         if (archive->GetSize(name, size) != 1)
             return 1;
-        m_fileName = name.substr(0, platform::CutAtCharBoundary(name, 255));
+        // A created picture refuses the decode below and keeps the name of what it holds.
+        if (!m_created)
+            m_fileName = name.substr(0, platform::CutAtCharBoundary(name, 255));
         data.resize(size);
         if (archive->Read(name, data) != 1)
             return 1;
@@ -389,6 +405,7 @@ int CDIB::Read(const std::string& name, CArchiveFile* archive) {
         parts ? platform::ResolveGamePath(StartupFolder(), name) : std::nullopt;
     if (!path || !platform::ReadWholeFile(*path, &data))
         return 1;
-    m_fileName = parts->back();
+    if (!m_created)
+        m_fileName = parts->back();
     return Decode(data.data(), data.size(), isBmp);
 }

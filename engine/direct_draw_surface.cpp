@@ -111,6 +111,9 @@ int CDirectDrawSurface::CreateSurface(platform::Presenter* directDraw, int width
     }
     if (m_pDDS)
         return 1;
+    // Checked before the spare rows are added: sizes come from game data.
+    if (!IsSanePictureSize(width, height))
+        return kDDErrInvalidParams;
     int error = 0;
     auto surface = MakeDisplaySurface(directDraw, width, height + 2, code, &error);
     if (!surface)

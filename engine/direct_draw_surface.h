@@ -165,8 +165,8 @@ private:
 
     // The blitters, pixel operations and scaled blits (direct_draw_surface_blit.cpp; the pixel
     // work is engine/blit's). Each locks the surfaces it touches, answers 1 when a lock gives no
-    // pixels (the scaled blits 2 for the source's), and the copies add what they draw to the
-    // dirty rectangle; with code 0 the work runs on the 24-bit picture.
+    // pixels (ScreenBlt, the zooms and the stretches 2 for the source's), and the copies add what
+    // they draw to the dirty rectangle; with code 0 the work runs on the 24-bit picture.
 public:
     // Mode 0 opaque, mode 2 by the source's alpha plane, other modes keyed. 3 without pixels on
     // either side; 1 nothing visible; blit::kNoAlphaPlane for mode 2 from a source without one.
@@ -207,4 +207,9 @@ private:
     // These pixels, as Lock gave them, with the surface's size, pitch, format and alpha plane.
     SurfaceView BlitView(uint8_t* pixels);
     void AddDirty(const Rect& r);
+    // Runs copy(this view, source view, drawn rectangle) with both surfaces locked and marks
+    // what it drew dirty (the picture keeps no dirty rectangle). 3 when either side lacks its
+    // display pixels (code not 0), 1 when a lock gives none, else the copy's result.
+    template <class Copy>
+    int LockedCopy(CDirectDrawSurface& source, Copy&& copy);
 };

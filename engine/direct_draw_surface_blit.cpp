@@ -48,21 +48,30 @@ void CDirectDrawSurface::AddDirty(const Rect& r) {
         AddDirtyRect(r.x, r.y, r.x + r.w, r.y + r.h);
 }
 
-int CDirectDrawSurface::BitBlt(int dx, int dy, int w, int h, CDirectDrawSurface& source, int sx,
-                               int sy, int mode) {
+template <class Copy>
+int CDirectDrawSurface::LockedCopy(CDirectDrawSurface& source, Copy&& copy) {
     const bool picture = m_pixelFormat == pixel::kCodeNone;
     if (!picture && (!m_pDDS || !source.m_pDDS))
         return 3;
     Locked d(*this), s(source);
     if (!d || !s)
-        return picture ? 0 : 1;
+        return 1;
     Rect drawn;
-    const int result = blit::BitBlt(BlitView(d.Pixels()), dx, dy, w, h, source.BlitView(s.Pixels()),
-                                    sx, sy, mode, &drawn);
+    const int result = copy(BlitView(d.Pixels()), source.BlitView(s.Pixels()), &drawn);
+    if (!picture)
+        AddDirty(drawn);
+    return result;
+}
+
+int CDirectDrawSurface::BitBlt(int dx, int dy, int w, int h, CDirectDrawSurface& source, int sx,
+                               int sy, int mode) {
+    const int result =
+        LockedCopy(source, [&](const SurfaceView& d, const SurfaceView& s, Rect* drawn) {
+            return blit::BitBlt(d, dx, dy, w, h, s, sx, sy, mode, drawn);
+        });
     // The picture's copy has no result but the mended refusal of a source without alpha.
-    if (picture)
-        return result == blit::kNoAlphaPlane ? result : 0;
-    AddDirty(drawn);
+    if (m_pixelFormat == pixel::kCodeNone && result != blit::kNoAlphaPlane)
+        return 0;
     return result;
 }
 
@@ -155,19 +164,12 @@ int CDirectDrawSurface::ScreenBlt(int dx, int dy, int w, int h, CDirectDrawSurfa
 
 int CDirectDrawSurface::KeyRecolorBlt(int dx, int dy, int w, int h, CDirectDrawSurface& source,
                                       int sx, int sy, int r, int g, int b) {
-    const bool picture = m_pixelFormat == pixel::kCodeNone;
-    if (!picture && (!m_pDDS || !source.m_pDDS))
-        return 3;
-    Locked d(*this), s(source);
-    if (!d || !s)
-        return picture ? 0 : 1;
-    Rect drawn;
-    const int result = blit::KeyRecolorBlt(BlitView(d.Pixels()), dx, dy, w, h,
-                                           source.BlitView(s.Pixels()), sx, sy, r, g, b, &drawn);
-    if (picture)
-        return 0;
-    AddDirty(drawn);
-    return result;
+    const int result =
+        LockedCopy(source, [&](const SurfaceView& d, const SurfaceView& s, Rect* drawn) {
+            return blit::KeyRecolorBlt(d, dx, dy, w, h, s, sx, sy, r, g, b, drawn);
+        });
+    // The picture's recolouring copy has no result.
+    return m_pixelFormat == pixel::kCodeNone ? 0 : result;
 }
 
 void CDirectDrawSurface::Invert() {

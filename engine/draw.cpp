@@ -1,5 +1,6 @@
 #include "engine/draw.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -57,9 +58,12 @@ int ShowOnScreen(const DeviceContext& source, int sx, int sy, int w, int h, int 
         const uint8_t* start = source.Row(c.y) + c.x * pixel::BytesPerPixel(source.pixelFormat);
         return screen.Blit(dx, dy, c.w, c.h, start, source.pitch) ? 0 : kDDErrGeneric;
     }
-    // A picture of another format (the 24-bit back surface of GDI mode) is converted first.
+    // A picture of another format (the 24-bit back surface of GDI mode) is converted first,
+    // into memory kept from frame to frame: GDI mode shows the whole picture every frame. The
+    // display runs on the main thread only.
+    static std::vector<uint8_t> converted;
     const int bytes = pixel::BytesPerPixel(screenCode);
-    std::vector<uint8_t> converted(static_cast<size_t>(c.w) * c.h * bytes);
+    converted.resize(static_cast<size_t>(c.w) * c.h * bytes);
     const DeviceContext target{converted.data(), c.w, c.h, c.w * bytes, screenCode};
     CopyBits(target, 0, 0, c.w, c.h, source, c.x, c.y);
     return screen.Blit(dx, dy, c.w, c.h, converted.data(), target.pitch) ? 0 : kDDErrGeneric;
@@ -148,10 +152,16 @@ void CDraw::Present() {
     } else if (back_.HasDirtyRect()) {
         DirtyRect r;
         back_.GetDirtyRect(&r);
-        result = BlitBack(r.left, r.top, r.right - r.left, r.bottom - r.top, r.left, r.top);
+        // Only the part on the surface goes up; its sides may lie anywhere, as far apart as
+        // an int allows.
+        const int left = std::clamp(r.left, 0, back_.GetWidth());
+        const int top = std::clamp(r.top, 0, back_.GetHeight());
+        const int right = std::clamp(r.right, left, back_.GetWidth());
+        const int bottom = std::clamp(r.bottom, top, back_.GetHeight());
+        result = BlitBack(left, top, right - left, bottom - top, left, top);
         blitted = true;
     }
-    back_.ClearDirtyRect();
+    // A part that did not reach the screen stays dirty, so the next frame shows it.
     if (result != 0) {
         if (IsLoggedFlipError(result))
             g_ErrorLog().Print("flip %s", DisplayErrorName(result));
@@ -162,6 +172,7 @@ void CDraw::Present() {
         g_ErrorLog().Print("Flip %x", static_cast<unsigned>(result));
         return;
     }
+    back_.ClearDirtyRect();
     if (blitted)
         platform::Active().GetPresenter().Show();
 }
@@ -174,19 +185,31 @@ void CDraw::PresentGDI() {
         platform::Active().GetPresenter().Show();
 }
 
+bool CDraw::KeepPicture(CDIB& picture) {
+    DeviceContext dc;
+    return picture.IsCreated() && back_.GetDC(&dc) == 0 &&
+           CopyBits(*picture.GetDC(), 0, 0, picture.GetWidth(), picture.GetHeight(), dc, 0, 0) == 0;
+}
+
+void CDraw::PutPictureBack(CDIB& picture) {
+    DeviceContext dc;
+    if (!picture.IsCreated() || back_.GetDC(&dc) != 0)
+        return;
+    CopyBits(dc, 0, 0, picture.GetWidth(), picture.GetHeight(), *picture.GetDC(), 0, 0);
+    back_.AddDirtyRect(0, 0, back_.GetWidth(), back_.GetHeight());
+}
+
 void CDraw::SwitchScreen(int screenWidth, int screenHeight, bool fullScreen) {
     // A copy of the picture outlives the surfaces' rebuild.
     CDIB copy;
-    DeviceContext dc;
     const bool kept =
-        copy.Create(back_.GetWidth(), back_.GetHeight(), 1, 24) == 0 && back_.GetDC(&dc) == 0 &&
-        CopyBits(*copy.GetDC(), 0, 0, copy.GetWidth(), copy.GetHeight(), dc, 0, 0) == 0;
+        copy.Create(back_.GetWidth(), back_.GetHeight(), 1, 24) == 0 && KeepPicture(copy);
     platform::Presenter& screen = platform::Active().GetPresenter();
     screen.SetScreenSize(screenWidth, screenHeight);
     screen.SetFullScreen(fullScreen);
     GetDirectDrawManager().CheckSurfaceLost();
-    if (kept && back_.GetDC(&dc) == 0)
-        CopyBits(dc, 0, 0, copy.GetWidth(), copy.GetHeight(), *copy.GetDC(), 0, 0);
+    if (kept)
+        PutPictureBack(copy);
     // The new screen starts black: all of the picture goes up with the next present.
     back_.AddDirtyRect(0, 0, back_.GetWidth(), back_.GetHeight());
 }
@@ -259,9 +282,7 @@ int CDraw::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t l
     if (msg == platform::WM_ACTIVATEAPP) {
         if (wParam == 0) {
             // Kept for the display change that may follow; leaving the game ends full screen.
-            DeviceContext dc;
-            if (saved_.IsCreated() && back_.GetDC(&dc) == 0)
-                CopyBits(*saved_.GetDC(), 0, 0, saved_.GetWidth(), saved_.GetHeight(), dc, 0, 0);
+            KeepPicture(saved_);
             if (fullScreen_)
                 SetDisplayMode(0);
         }
@@ -273,11 +294,7 @@ int CDraw::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t l
         g_ErrorLog().Print("%s", draw_texts::kMessageArrivedEnd);
         if (switching_ != 1) {
             GetDirectDrawManager().Reload();
-            DeviceContext dc;
-            if (saved_.IsCreated() && back_.GetDC(&dc) == 0) {
-                CopyBits(dc, 0, 0, saved_.GetWidth(), saved_.GetHeight(), *saved_.GetDC(), 0, 0);
-                back_.AddDirtyRect(0, 0, back_.GetWidth(), back_.GetHeight());
-            }
+            PutPictureBack(saved_);
         }
     }
     return 0;

@@ -71,6 +71,10 @@ public:
     int WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
 
 private:
+    // Copies the back surface into `picture` (made at its size); false when nothing was kept.
+    bool KeepPicture(CDIB& picture);
+    // Copies `picture` into the back surface, all of which is then shown again.
+    void PutPictureBack(CDIB& picture);
     // Switches the screen keeping the back surface's picture across the rebuild.
     void SwitchScreen(int screenWidth, int screenHeight, bool fullScreen);
     // Blits a block of the back surface to the screen; a display error, or 0.

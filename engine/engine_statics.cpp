@@ -7,8 +7,10 @@ struct EngineStatics {
     CTimerResolution timerResolution;
     CMathTable mathTable;  // empty until the application builds it for the screen
     CGlobalMouse mouse;
-    // The DirectDraw manager and the list of managed surfaces follow here, then the registry
-    // of streamed sound buffers and its lock.
+    // The DirectDraw manager with its list of managed surfaces is never destroyed (see
+    // GetDirectDrawManager), so surfaces that outlive these objects still unregister safely.
+    std::vector<CSoundBuffer*> streamRegistry;
+    CCriticalSection streamRegistryLock;
     CErrorLog errorLog{"errorlog.txt"};
 };
 
@@ -29,6 +31,12 @@ CTimerResolution& g_TimerResolution() {
 }
 CMathTable& g_MathTable() {
     return Statics().mathTable;
+}
+std::vector<CSoundBuffer*>& g_StreamRegistry() {
+    return Statics().streamRegistry;
+}
+CCriticalSection& g_StreamRegistryLock() {
+    return Statics().streamRegistryLock;
 }
 CGlobalMouse& g_Mouse() {
     return Statics().mouse;

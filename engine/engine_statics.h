@@ -6,6 +6,7 @@
 #include "engine/error_log.h"
 #include "engine/math_table.h"
 #include "engine/mouse.h"
+#include "engine/sound_manager.h"
 #include "engine/timer_resolution.h"
 
 CTimerResolution& g_TimerResolution();

@@ -92,23 +92,27 @@ bool COggVorbis::OpenImage(const uint8_t* data, uint32_t size, bool owned) {
     return true;
 }
 
-int COggVorbis::Open(const uint8_t* data, uint32_t size) {
-    CLockGuard guard(lock_);
-    Close();
+int COggVorbis::CheckImage(const uint8_t* data, uint32_t size) {
     if (data == nullptr)
         return 1;
     if (size < 4 || std::memcmp(data, "OggS", 4) != 0)
         return 2;
+    return 0;
+}
+
+int COggVorbis::Open(const uint8_t* data, uint32_t size) {
+    CLockGuard guard(lock_);
+    Close();
+    if (const int r = CheckImage(data, size); r != 0)
+        return r;
     return OpenImage(data, size, false) ? 0 : 3;
 }
 
 int COggVorbis::OpenCopy(const uint8_t* data, uint32_t size) {
     CLockGuard guard(lock_);
     Close();
-    if (data == nullptr)
-        return 1;
-    if (size < 4 || std::memcmp(data, "OggS", 4) != 0)
-        return 2;
+    if (const int r = CheckImage(data, size); r != 0)
+        return r;
     copy_.reset(new (std::nothrow) uint8_t[size]);
     if (!copy_)
         return 1;

@@ -59,6 +59,8 @@ public:
 
 private:
     static int fseek_memory(MemoryFile* file, ogg_int64_t offset, int origin);
+    // 1 no data, 2 not an Ogg page at its start, else 0.
+    static int CheckImage(const uint8_t* data, uint32_t size);
     bool OpenImage(const uint8_t* data, uint32_t size, bool owned);
     // Frees an owned copy and forgets the image, the format, the decoder and the carry.
     void Reset();

@@ -31,27 +31,30 @@ struct Fields {
     friend bool operator==(const Fields&, const Fields&) = default;
 };
 
-struct Format555 {
-    static constexpr int kCode = kCode555;
+// A 16-bit pixel: blue in bits 0 to 4, green above it in `GreenBits` bits, red in the next five;
+// 555 leaves bit 15 at 0.
+template <int Code, int GreenBits>
+struct Format16 {
+    static constexpr int kCode = Code;
     static constexpr int kBytes = 2;
-    static constexpr uint16_t kRedMask = 0x7C00, kGreenMask = 0x03E0, kBlueMask = 0x001F;
-    static constexpr int kRedShift = 10, kGreenShift = 5;
-    static constexpr int kRedMax = 31, kGreenMax = 31, kBlueMax = 31;
+    static constexpr int kGreenBits = GreenBits;
+    static constexpr int kGreenShift = 5, kRedShift = 5 + GreenBits;
+    static constexpr int kRedMax = 31, kGreenMax = (1 << GreenBits) - 1, kBlueMax = 31;
     static constexpr uint16_t Pack(Rgb c) {
-        return static_cast<uint16_t>((c.r >> 3) << 10 | (c.g >> 3) << 5 | c.b >> 3);
+        return static_cast<uint16_t>((c.r >> 3) << kRedShift |
+                                     (c.g >> (8 - GreenBits)) << kGreenShift | c.b >> 3);
     }
     static constexpr Fields Split(uint16_t v) {
-        return Fields{v >> 10 & 0x1F, v >> 5 & 0x1F, v & 0x1F};
+        return Fields{v >> kRedShift & kRedMax, v >> kGreenShift & kGreenMax, v & kBlueMax};
     }
-    // Bit 15 stays 0.
     static constexpr uint16_t Join(Fields f) {
-        return static_cast<uint16_t>(f.r << 10 | f.g << 5 | f.b);
+        return static_cast<uint16_t>(f.r << kRedShift | f.g << kGreenShift | f.b);
     }
     // The top bits of each component, the low bits zero.
     static constexpr Rgb Unpack(uint16_t v) {
-        return Rgb{static_cast<uint8_t>((v >> 10 & 0x1F) << 3),
-                   static_cast<uint8_t>((v >> 5 & 0x1F) << 3),
-                   static_cast<uint8_t>((v & 0x1F) << 3)};
+        const Fields f = Split(v);
+        return Rgb{static_cast<uint8_t>(f.r << 3), static_cast<uint8_t>(f.g << (8 - GreenBits)),
+                   static_cast<uint8_t>(f.b << 3)};
     }
     static uint16_t LoadRaw(const uint8_t* p) {
         uint16_t v;
@@ -64,36 +67,8 @@ struct Format555 {
     static bool IsKey(const uint8_t* p, Rgb key) { return LoadRaw(p) == Pack(key); }
 };
 
-struct Format565 {
-    static constexpr int kCode = kCode565;
-    static constexpr int kBytes = 2;
-    static constexpr uint16_t kRedMask = 0xF800, kGreenMask = 0x07E0, kBlueMask = 0x001F;
-    static constexpr int kRedShift = 11, kGreenShift = 5;
-    static constexpr int kRedMax = 31, kGreenMax = 63, kBlueMax = 31;
-    static constexpr uint16_t Pack(Rgb c) {
-        return static_cast<uint16_t>((c.r >> 3) << 11 | (c.g >> 2) << 5 | c.b >> 3);
-    }
-    static constexpr Fields Split(uint16_t v) {
-        return Fields{v >> 11 & 0x1F, v >> 5 & 0x3F, v & 0x1F};
-    }
-    static constexpr uint16_t Join(Fields f) {
-        return static_cast<uint16_t>(f.r << 11 | f.g << 5 | f.b);
-    }
-    static constexpr Rgb Unpack(uint16_t v) {
-        return Rgb{static_cast<uint8_t>((v >> 11 & 0x1F) << 3),
-                   static_cast<uint8_t>((v >> 5 & 0x3F) << 2),
-                   static_cast<uint8_t>((v & 0x1F) << 3)};
-    }
-    static uint16_t LoadRaw(const uint8_t* p) {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        return v;
-    }
-    static void StoreRaw(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
-    static Rgb Load(const uint8_t* p) { return Unpack(LoadRaw(p)); }
-    static void Store(uint8_t* p, Rgb c) { StoreRaw(p, Pack(c)); }
-    static bool IsKey(const uint8_t* p, Rgb key) { return LoadRaw(p) == Pack(key); }
-};
+using Format555 = Format16<kCode555, 5>;
+using Format565 = Format16<kCode565, 6>;
 
 struct Format888 {
     static constexpr int kCode = kCode888;

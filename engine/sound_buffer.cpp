@@ -295,6 +295,21 @@ bool CSoundBuffer::IsPlaying() {
     return m_lpDSB && (m_lpDSB->GetStatus() & platform::kStatusPlaying);
 }
 
+bool CSoundBuffer::IsPause() const {
+    CLockGuard guard(lock_);
+    return paused_;
+}
+
+uint32_t CSoundBuffer::GetWriteOffset() const {
+    CLockGuard guard(lock_);
+    return writeOffset_;
+}
+
+int CSoundBuffer::GetEndCount() const {
+    CLockGuard guard(lock_);
+    return endCount_;
+}
+
 int CSoundBuffer::Restore() {
     CLockGuard guard(lock_);
     return m_lpDSB ? 0 : 1;

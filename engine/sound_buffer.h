@@ -70,7 +70,8 @@ public:
     void SetLoopPoint(uint32_t ms);
 
     bool IsPlaying();
-    bool IsPause() const { return paused_; }
+    // Under the lock: a refill that meets the end of the sound stops it on the timer thread.
+    bool IsPause() const;
     bool IsLoop() const { return loop_; }
     platform::SoundBuffer* GetBuffer() { return m_lpDSB.get(); }
     // The device never loses a buffer's memory: 1 without a buffer, else 0.
@@ -84,8 +85,9 @@ public:
     int32_t GetVolume() const { return volume_; }
     bool IsMute() const { return mute_; }
     uint32_t GetBufferSize() const { return bufferSize_; }
-    uint32_t GetWriteOffset() const { return writeOffset_; }
-    int GetEndCount() const { return endCount_; }
+    // The refill's own state, written on the timer thread: read under the lock.
+    uint32_t GetWriteOffset() const;
+    int GetEndCount() const;
     uint32_t GetLoopPoint() const { return loopPoint_; }
     const std::string& GetSourceFileName() const { return sourceFileName_; }
 
@@ -100,7 +102,7 @@ private:
     uint32_t writeOffset_ = 0;
     bool paused_ = false;
     uint32_t bufferSize_ = 0;
-    CCriticalSection lock_;
+    mutable CCriticalSection lock_;
     std::unique_ptr<platform::SoundBuffer> m_lpDSB;
     bool mute_ = false;
     int32_t volume_ = 0;

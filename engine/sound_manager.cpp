@@ -18,17 +18,16 @@ DeviceState& Device() {
     return state;
 }
 
+// The registered streams at this moment. Their buffers are then worked on outside the
+// registry's lock: a buffer's lock is always taken first (a create or release unregisters
+// under it), so holding the registry's lock around a buffer's would reverse that order. Only
+// the main thread registers and frees buffers, so none of these goes away meanwhile.
+std::vector<CSoundBuffer*> RegisteredStreams() {
+    CLockGuard guard(g_StreamRegistryLock());
+    return g_StreamRegistry();
+}
+
 }  // namespace
-
-std::vector<CSoundBuffer*>& g_StreamRegistry() {
-    static std::vector<CSoundBuffer*> registry;
-    return registry;
-}
-
-CCriticalSection& g_StreamRegistryLock() {
-    static CCriticalSection lock;
-    return lock;
-}
 
 CSoundManager::CSoundManager() {
     SetReceiverName("CSoundManager");
@@ -38,14 +37,9 @@ CSoundManager::~CSoundManager() {
     DeviceState& state = Device();
     if (state.owner != this)
         return;
-    {
-        CLockGuard guard(g_StreamRegistryLock());
-        // Each release takes its buffer out of the registry.
-        const std::vector<CSoundBuffer*> streams = g_StreamRegistry();
-        for (CSoundBuffer* buffer : streams)
-            buffer->Release();
-        g_StreamRegistry().clear();
-    }
+    // Each release takes its buffer out of the registry.
+    for (CSoundBuffer* buffer : RegisteredStreams())
+        buffer->Release();
     state.device->Close();
     state = DeviceState{};
 }
@@ -112,7 +106,6 @@ int CSoundManager::UnregisterBuffer(CSoundBuffer* buffer) {
 void CSoundManager::RestoreAll() {
     if (!IsInitialized())
         return;
-    CLockGuard guard(g_StreamRegistryLock());
-    for (CSoundBuffer* buffer : g_StreamRegistry())
+    for (CSoundBuffer* buffer : RegisteredStreams())
         buffer->Restore();
 }

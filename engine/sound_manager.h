@@ -15,7 +15,7 @@ class CQLMWindow;
 class CSoundBuffer;
 
 // The registry of streamed buffers, in registration order, and its lock (taken on the main
-// thread only: alone, inside a buffer's lock, or around the buffers' restores).
+// thread only, alone or inside a buffer's lock; never around one).
 std::vector<CSoundBuffer*>& g_StreamRegistry();
 CCriticalSection& g_StreamRegistryLock();
 

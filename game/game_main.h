@@ -1,62 +1,146 @@
 #pragma once
-// The in-game scene: the one task that plays a scenario. It owns the player's options and the
-// global variables (the settings-and-globals file) and the five countdown pictures of timed
-// choices.
+// The in-game scene: the one task that plays a scenario. The application creates it at start-up
+// and keeps it for the whole run; it is a running task only between StartPlay and the end of
+// the play, and is ended (not suspended) while a screen it opened runs over it: the screen's end
+// callback, OnChildDone, starts it again.
 //
-// The application creates it at start-up with the rest of its roster. What the start-up and
-// the quit question ask of it is here; the scene's own work comes with the change that builds
-// it.
+// The play's state and rules live in CScenePlay; this task runs them each frame, draws the
+// scene, answers the scene's window messages, and stands between the rules and the rest of the
+// application (button bar, display, yes/no dialog, screens, weather, saved games).
 
 #include <array>
-#include <memory>
+#include <cstdint>
 #include <string_view>
 
 #include "engine/direct_draw_surface.h"
 #include "game/option_block.h"
+#include "game/scene_host.h"
+#include "game/scene_play.h"
 #include "game/screen_task.h"
 
 class CSystemData;
 class CVariableList;
 
-class CGameMain : public CScreenTask {
+class CGameMain : public CScreenTask, private SceneHost {
 public:
     static constexpr int kCountdownCount = 5;
 
     // How a play was started.
     enum ExtrasMode {
-        kNormalPlay = 0,
-        kCgGallery = 1,
-        kSceneReplay = 2,
-        kMusicMode = 3,
-        kTreasureCollection = 4,
-        kDemo = 5,
-        kSpecialPlay = 6,
+        kNormalPlay = CSceneExtras::kNormalPlay,
+        kCgGallery = CSceneExtras::kCgGallery,
+        kSceneReplay = CSceneExtras::kSceneReplay,
+        kMusicMode = CSceneExtras::kMusicMode,
+        kTreasureCollection = CSceneExtras::kTreasureCollection,
+        kDemo = CSceneExtras::kDemo,
+        kSpecialPlay = CSceneExtras::kSpecialPlay,
     };
 
     // `variables` are the application's script variables, whose globals the settings file keeps.
     explicit CGameMain(CVariableList& variables);
     ~CGameMain() override;
 
-    int GetExtrasMode() const { return extrasMode_; }
-    void SetExtrasMode(int mode) { extrasMode_ = mode; }
+    // --- Play control ---
+
+    // A new play from `script` (empty: "main.txt") or, with `save`, the saved game.
+    void StartPlay(std::string_view script, std::string_view save);
+    void InitPlay(std::string_view script) { play_.InitPlay(script); }
+    void EndPlay();
+    // The end of the program: the play ends and the scene's task with it.
+    void Quit();
+    // Ends the play and opens the screen the play came from; answers 0.
+    int ReturnToTitle() override;
+    int GetExtrasMode() const { return play_.GetExtrasMode(); }
+    void SetExtrasMode(int mode) { play_.SetExtrasMode(mode); }
+    int BeginDemo(int value, std::string_view file, std::string_view label) {
+        return play_.BeginDemo(value, file, label);
+    }
+    void EndDemo() { play_.EndDemo(); }
+    // 1 while a demo runs: the dispatcher ends it on any input.
+    int GetDemoRecord() const { return play_.GetDemoRecord(); }
+    void EnterSpecial(std::string_view script);
+    int RedrawWithCross() override;
+    // 1 takes the scene's foreground out while a full screen shows, to come back at the scene's
+    // next update; 0 puts it back at once. Answers 1.
+    int SuspendOverlays(int on);
+    // The end callback of every screen and fade opened over the scene.
+    int OnChildDone();
+
+    // --- Script ---
+
+    int LoadScript(std::string_view name) { return play_.script.Load(name); }
+    int JumpLabel(std::string_view label) { return play_.script.JumpLabel(label); }
+    int Jump(std::string_view file, std::string_view label) {
+        return play_.script.Jump(file, label);
+    }
+    int EvalInt(std::string_view text) const { return play_.EvalInt(text); }
+    void StepScript() { play_.StepScript(); }
+    int ExecCommand(std::string_view tag) { return play_.ExecCommand(tag); }
+
+    // --- Advance, skip and auto ---
+
+    // The advance command of the dispatcher: nothing (0) under the yes/no dialog; with the
+    // windows hidden a plain advance only shows them again; otherwise a click (1).
+    int RequestAdvance(int kind);
+    int SetSkipMode(int on) { return play_.SetSkipMode(on); }
+    int SetAutoMode(int on) { return play_.SetAutoMode(on); }
+    void StopSkip() { play_.StopSkip(); }
+    void StopAuto() { play_.StopAuto(); }
+    // Hidden windows come back (with the bar's button when the script allows it); shown ones
+    // hide with it.
+    void ToggleWindows();
+    int OpenSave() { return play_.OpenSave(); }
+
+    // --- Settings ---
 
     // At start-up: the default options, the variables from "variable.csv", then "option.dat";
     // then the display mode the options ask for.
     void InitSystemData();
     // Writes "sys\`name`"; 1, or 0 (logged) when it cannot be written.
     int WriteSystemData(std::string_view name);
-    OptionBlock& GetOptions();
-    CSystemData& GetSystemData() { return *systemData_; }
+    OptionBlock& GetOptions() { return play_.Options(); }
+    CSystemData& GetSystemData() { return play_.GetSystemData(); }
 
     CDirectDrawSurface& GetCountdown(int index) { return countdown_[index]; }
-    // Skip and auto mode end, as when the player asks to quit.
-    void StopAuto();
-    void StopSkip();
-    // The end of the program: the play ends and the scene's task with it.
-    void Quit();
+
+    // --- Task ---
+
+    // Phase 0: the scene's rules and the script.
+    void Update();
+    // Phase 1: the scene into the back surface.
+    void OnDraw();
+    int WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+
+    CScenePlay& Play() { return play_; }
 
 private:
-    int extrasMode_ = kNormalPlay;
-    std::unique_ptr<CSystemData> systemData_;
+    // The application's files, read flags and log, taken when a play or the settings start:
+    // the application opens its archives after it created the scene.
+    void Wire();
+    // The settings' right-click action; `wasSkipping`: skip ran before the click stopped it.
+    int OnRightClick(bool wasSkipping);
+
+    // SceneHost
+    bool IsSceneRunning() const override;
+    bool IsBarButtonVisible() const override { return barButtonVisible_; }
+    void SetBarButtonVisible(bool visible) override { barButtonVisible_ = visible; }
+    void SetBarSkip(int) override {}
+    void SetBarAuto(int) override {}
+    void SetBarTexts(std::string_view, std::string_view) override {}
+    void ReloadBarButtons() override;
+    void SetFrameRate(int framesPerSecond) override;
+    bool IsDialogShown() const override;
+    int DialogAnswer() const override;
+    void ResumeOverlays() override;
+    int OpenSaveScreen() override { return 0; }
+    int SaveGame(std::string_view) override { return 0; }
+    int LoadGame(std::string_view) override { return 0; }
+    void DeleteSave(std::string_view name) override;
+    bool IsMovieFinished() override { return true; }
+    void OnPlayEnded() override;
+
+    CScenePlay play_;
     std::array<CDirectDrawSurface, kCountdownCount> countdown_;
+    // Stands for the button bar's first top-level button until the bar shows its own.
+    bool barButtonVisible_ = false;
 };

@@ -147,34 +147,11 @@ public:
     }
 
     int SetVolume(int32_t volume) override {
-        if (volume < kVolumeSilent || volume > kVolumeFull)
-            return kAudioInvalidParam;
-        mixer_->RunCatchUp();
-        std::lock_guard lock(mixer_->mutex_);
-        volume_ = volume;
-        UpdateGains();
-        return kAudioOk;
+        return SetLevel(&volume_, volume, kVolumeSilent, kVolumeFull);
     }
-
-    int32_t GetVolume() override {
-        std::lock_guard lock(mixer_->mutex_);
-        return volume_;
-    }
-
-    int SetPan(int32_t pan) override {
-        if (pan < kPanLeft || pan > kPanRight)
-            return kAudioInvalidParam;
-        mixer_->RunCatchUp();
-        std::lock_guard lock(mixer_->mutex_);
-        pan_ = pan;
-        UpdateGains();
-        return kAudioOk;
-    }
-
-    int32_t GetPan() override {
-        std::lock_guard lock(mixer_->mutex_);
-        return pan_;
-    }
+    int32_t GetVolume() override { return GetLevel(volume_); }
+    int SetPan(int32_t pan) override { return SetLevel(&pan_, pan, kPanLeft, kPanRight); }
+    int32_t GetPan() override { return GetLevel(pan_); }
 
     // Under the mixer's lock.
     bool playing() const { return playing_; }
@@ -206,6 +183,20 @@ public:
     }
 
 private:
+    int SetLevel(int32_t* level, int32_t value, int32_t lowest, int32_t highest) {
+        if (value < lowest || value > highest)
+            return kAudioInvalidParam;
+        mixer_->RunCatchUp();
+        std::lock_guard lock(mixer_->mutex_);
+        *level = value;
+        UpdateGains();
+        return kAudioOk;
+    }
+    int32_t GetLevel(const int32_t& level) const {
+        std::lock_guard lock(mixer_->mutex_);
+        return level;
+    }
+
     void UpdateGains() {
         const float gain = GainOfLevel(volume_);
         gainLeft_ = gain * (pan_ > 0 ? GainOfLevel(-pan_) : 1.0f);

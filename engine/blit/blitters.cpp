@@ -92,6 +92,13 @@ void AlphaBlend(const SurfaceView& dst, const SurfaceView& src, const BlitArea& 
         uint8_t* d = At(dst, area.dx, area.dy + i);
         const uint8_t* s = At(src, area.sx, area.sy + i);
         const uint8_t* a = src.alpha.Row(area.sy + i) + area.sx;
+        // The byte formats' weights: the alpha itself, or scaled under the opacity.
+        const auto byteWeights = [&]() -> const uint8_t* {
+            if (weights.opacity < 0)
+                return a;
+            k.opacityWeights(byteRow, a, weights.opacity, w);
+            return byteRow;
+        };
         switch (dst.format) {
             case pixel::kCode555:
             case pixel::kCode565: {
@@ -100,25 +107,13 @@ void AlphaBlend(const SurfaceView& dst, const SurfaceView& src, const BlitArea& 
                 (dst.format == pixel::kCode565 ? k.fields565 : k.fields555)(d, d, s, fieldRow, w);
                 break;
             }
-            case pixel::kCode888: {
-                const uint8_t* wp = a;
-                if (weights.opacity >= 0) {
-                    k.opacityWeights(byteRow, a, weights.opacity, w);
-                    wp = byteRow;
-                }
-                Spread3(wp, w, spread);
+            case pixel::kCode888:
+                Spread3(byteWeights(), w, spread);
                 (mmx ? k.groupBytes : k.tableBytes)(d, d, s, spread, w * 3);
                 break;
-            }
-            case pixel::kCode8888: {
-                const uint8_t* wp = a;
-                if (weights.opacity >= 0) {
-                    k.opacityWeights(byteRow, a, weights.opacity, w);
-                    wp = byteRow;
-                }
-                (mmx ? k.groupPixels4 : k.tablePixels4)(d, d, s, wp, w);
+            case pixel::kCode8888:
+                (mmx ? k.groupPixels4 : k.tablePixels4)(d, d, s, byteWeights(), w);
                 break;
-            }
             case pixel::kCodeNone:
                 // The picture's own blend rounds up and is the same with or without the extension.
                 for (int p = 0; p < w; ++p) {
@@ -131,11 +126,24 @@ void AlphaBlend(const SurfaceView& dst, const SurfaceView& src, const BlitArea& 
     }
 }
 
-// Clips an alpha blit against the destination and the part of the source its plane covers.
-bool ClipAlphaBlit(const SurfaceView& dst, int dx, int dy, int w, int h, const SurfaceView& src,
-                   int sx, int sy, BlitArea* area) {
-    return ClipBlit(dx, dy, dst.width, dst.height, sx, sy, std::min(src.width, src.alpha.width),
-                    std::min(src.height, src.alpha.height), w, h, area);
+// What the two alpha blits share: the checks, the clipping against the destination and the
+// part of the source its plane covers, and the blend.
+int AlphaBlit(const SurfaceView& dst, int dx, int dy, int w, int h, const SurfaceView& src, int sx,
+              int sy, const AlphaWeights& weights, Rect* drawn) {
+    if (!Compatible(dst, src))
+        return 1;
+    if (src.pixels == dst.pixels)
+        return 4;
+    if (src.alpha.Empty())
+        return kNoAlphaPlane;
+    BlitArea area;
+    if (!ClipBlit(dx, dy, dst.width, dst.height, sx, sy, std::min(src.width, src.alpha.width),
+                  std::min(src.height, src.alpha.height), w, h, &area)) {
+        return 1;
+    }
+    AlphaBlend(dst, src, area, weights);
+    Report(drawn, area);
+    return 0;
 }
 
 }  // namespace
@@ -186,43 +194,21 @@ int InnerAlphaBlt(const SurfaceView& dst, int dx, int dy, int w, int h, const Su
                                                     : blit_texts::kInnerAlphaMmxOff);
         return 0;
     }
-    if (!Compatible(dst, src))
-        return 1;
-    if (src.pixels == dst.pixels)
-        return 4;
-    if (src.alpha.Empty())
-        return kNoAlphaPlane;
-    BlitArea area;
-    if (!ClipAlphaBlit(dst, dx, dy, w, h, src, sx, sy, &area))
-        return 1;
-    AlphaBlend(dst, src, area, AlphaWeights::Plain());
-    Report(drawn, area);
-    return 0;
+    return AlphaBlit(dst, dx, dy, w, h, src, sx, sy, AlphaWeights::Plain(), drawn);
 }
 
 int BitBltAlpha(const SurfaceView& dst, int dx, int dy, int w, int h, const SurfaceView& src,
                 int sx, int sy, int alpha, Rect* drawn) {
     if (drawn)
         *drawn = Rect{};
-    if (dst.format == pixel::kCodeNone)
-        return 0;
-    if (!dst.Empty() && !KnownFormat(dst.format)) {
+    // The picture has no opacity blit of its own: it counts as a format this blit cannot draw.
+    if (dst.format == pixel::kCodeNone || (!dst.Empty() && !KnownFormat(dst.format))) {
         if (!platform::HasMmx())
             g_ErrorLog().Print("%s", blit_texts::kBitBltAlphaMmxOff);
         return 0;
     }
-    if (!Compatible(dst, src))
-        return 1;
-    if (src.pixels == dst.pixels)
-        return 4;
-    if (src.alpha.Empty())
-        return kNoAlphaPlane;
-    BlitArea area;
-    if (!ClipAlphaBlit(dst, dx, dy, w, h, src, sx, sy, &area))
-        return 1;
-    AlphaBlend(dst, src, area, AlphaWeights::Scaled(std::clamp(alpha, 0, 255)));
-    Report(drawn, area);
-    return 0;
+    return AlphaBlit(dst, dx, dy, w, h, src, sx, sy,
+                     AlphaWeights::Scaled(std::clamp(alpha, 0, 255)), drawn);
 }
 
 int BlendBlt(const SurfaceView& dst, const SurfaceView& from, int dx, int dy, int w, int h,

@@ -19,8 +19,8 @@ namespace blit {
 inline constexpr int kModeOpaque = 0;
 inline constexpr int kModeAlpha = 2;  // any other mode copies with the transparent key
 
-// A per-pixel-alpha blit whose source has no alpha plane (or one smaller than the area read)
-// draws nothing and answers this.
+// A per-pixel-alpha blit whose source has no alpha plane draws nothing and answers this; a plane
+// smaller than its surface limits the blit to the part it covers.
 inline constexpr int kNoAlphaPlane = 5;
 
 // Copies (sx, sy, w, h) of `src` to (dx, dy): mode 0 opaque, mode 2 by the source's alpha plane,
@@ -36,9 +36,9 @@ int BitBlt(const SurfaceView& dst, int dx, int dy, int w, int h, const SurfaceVi
 int InnerAlphaBlt(const SurfaceView& dst, int dx, int dy, int w, int h, const SurfaceView& src,
                   int sx, int sy, Rect* drawn = nullptr);
 
-// The per-pixel alpha blit with every source alpha scaled by `alpha` (0..255). 0 done, also on
-// the 24-bit picture, which it leaves alone; 1 nothing visible; 4 source is the destination;
-// kNoAlphaPlane.
+// The per-pixel alpha blit with every source alpha scaled by `alpha` (0..255). 0 done; 1 nothing
+// visible; 4 source is the destination; kNoAlphaPlane. The 24-bit picture and an unknown format
+// are left alone and answer 0, logged in the plain form.
 int BitBltAlpha(const SurfaceView& dst, int dx, int dy, int w, int h, const SurfaceView& src,
                 int sx, int sy, int alpha, Rect* drawn = nullptr);
 

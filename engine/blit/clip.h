@@ -10,6 +10,7 @@ namespace blit {
 // The visible part of a blit: destination corner, matching source corner, size.
 struct BlitArea {
     int dx = 0, dy = 0, sx = 0, sy = 0, w = 0, h = 0;
+    friend bool operator==(const BlitArea&, const BlitArea&) = default;
 };
 
 // Clips the rectangle (x, y, w, h) against (0, 0, boundW, boundH); false when nothing is

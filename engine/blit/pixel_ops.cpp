@@ -174,47 +174,50 @@ void TintRect(const SurfaceView& dst, const Rect& r, int a, Rgb colour) {
 
 // --- keyed blits -------------------------------------------------------------------------------
 
-template <class F>
-void ScreenRows(const SurfaceView& dst, const SurfaceView& src, const BlitArea& area) {
+// Calls fn(destination pixel, source pixel) for every pixel of the area whose source is not the
+// transparent key, in an order safe for a source that is the destination's own memory.
+template <class F, class Fn>
+void ForEachKeyedPixel(const SurfaceView& dst, const SurfaceView& src, const BlitArea& area,
+                       Fn&& fn) {
     const RowSource rows(dst, src, area, F::kBytes);
     for (int k = 0; k < area.h; ++k) {
         const int i = rows.RowAt(k);
         uint8_t* d = At<F>(dst, area.dx, area.dy + i);
         const uint8_t* s = rows.Row(i);
         for (int x = 0; x < area.w; ++x, d += F::kBytes, s += F::kBytes) {
-            if (F::IsKey(s, pixel::kTransparentKey))
-                continue;
-            if constexpr (kIs16<F>) {
-                const Fields sf = F::Split(F::LoadRaw(s)), df = F::Split(F::LoadRaw(d));
-                const auto screen5 = [](int sv, int dv) { return dv + ((sv * (31 - dv)) >> 5); };
-                const int g =
-                    F::kGreenMax == 63 ? df.g + ((sf.g * (63 - df.g)) >> 6) : screen5(sf.g, df.g);
-                F::StoreRaw(d, F::Join(Fields{screen5(sf.r, df.r), g, screen5(sf.b, df.b)}));
-            } else {
-                for (int c = 0; c < F::kBytes; ++c)
-                    d[c] = static_cast<uint8_t>(d[c] + ((s[c] * (255 - d[c])) >> 8));
-            }
+            if (!F::IsKey(s, pixel::kTransparentKey))
+                fn(d, s);
         }
     }
 }
 
 template <class F>
-void RecolorRows(const SurfaceView& dst, const SurfaceView& src, const BlitArea& area, Rgb colour) {
-    const RowSource rows(dst, src, area, F::kBytes);
-    for (int k = 0; k < area.h; ++k) {
-        const int i = rows.RowAt(k);
-        uint8_t* d = At<F>(dst, area.dx, area.dy + i);
-        const uint8_t* s = rows.Row(i);
-        for (int x = 0; x < area.w; ++x, d += F::kBytes, s += F::kBytes) {
-            if (F::IsKey(s, pixel::kTransparentKey))
-                continue;
-            if (F::IsKey(s, pixel::kRecolorKey)) {
-                F::Store(d, colour);
-            } else {
-                std::memcpy(d, s, F::kBytes);
-            }
+void ScreenRows(const SurfaceView& dst, const SurfaceView& src, const BlitArea& area) {
+    ForEachKeyedPixel<F>(dst, src, area, [](uint8_t* d, const uint8_t* s) {
+        if constexpr (kIs16<F>) {
+            const Fields sf = F::Split(F::LoadRaw(s)), df = F::Split(F::LoadRaw(d));
+            // A field of `bits` bits: d + (s (max - d)) >> bits.
+            const auto screen = [](int sv, int dv, int bits) {
+                return dv + ((sv * ((1 << bits) - 1 - dv)) >> bits);
+            };
+            F::StoreRaw(d, F::Join(Fields{screen(sf.r, df.r, 5), screen(sf.g, df.g, F::kGreenBits),
+                                          screen(sf.b, df.b, 5)}));
+        } else {
+            for (int c = 0; c < F::kBytes; ++c)
+                d[c] = static_cast<uint8_t>(d[c] + ((s[c] * (255 - d[c])) >> 8));
         }
-    }
+    });
+}
+
+template <class F>
+void RecolorRows(const SurfaceView& dst, const SurfaceView& src, const BlitArea& area, Rgb colour) {
+    ForEachKeyedPixel<F>(dst, src, area, [colour](uint8_t* d, const uint8_t* s) {
+        if (F::IsKey(s, pixel::kRecolorKey)) {
+            F::Store(d, colour);
+        } else {
+            std::memcpy(d, s, F::kBytes);
+        }
+    });
 }
 
 // --- whole-surface operations ------------------------------------------------------------------

@@ -246,6 +246,21 @@ bool Place(const SurfaceView& dst, int dx, int dy, int zw, int zh, int sw, int s
     return true;
 }
 
+// The checks both zoomed alpha blits make, in the order of their results, then where the part
+// of the source zoomed to zw x zh lands. 0 when there is something to draw.
+int PlaceZoomed(const SurfaceView& dst, int dx, int dy, int zw, int zh, const SurfaceView& src,
+                const Rect& part, ZoomPlacement* z) {
+    if (zw <= 0 || dst.Empty())
+        return 1;
+    if (zh <= 0 || src.Empty())
+        return 2;
+    if (!Compatible(dst, src))
+        return 3;
+    if (src.alpha.Empty())
+        return kNoAlphaPlane;
+    return Place(dst, dx, dy, zw, zh, part.w, part.h, part.x, part.y, z) ? 0 : 3;
+}
+
 // Calls fn(destination pixel, x, y, source x, source y, fx, fy) for every visible pixel.
 template <class F, class Fn>
 void ForEachZoomed(const SurfaceView& dst, const ZoomPlacement& z, Fn&& fn) {
@@ -454,17 +469,10 @@ int Rotate(const SurfaceView& dst, int dx, int dy, const SurfaceView& srcIn, int
 int ZoomAlphaBlt(const SurfaceView& dst, int dx, int dy, const SurfaceView& srcIn, int zoom) {
     const int zw = ClampToInt(static_cast<double>(zoom) * srcIn.width / 1024);
     const int zh = ClampToInt(static_cast<double>(zoom) * srcIn.height / 1024);
-    if (zw <= 0 || dst.Empty())
-        return 1;
-    if (zh <= 0 || srcIn.Empty())
-        return 2;
-    if (!Compatible(dst, srcIn))
-        return 3;
-    if (srcIn.alpha.Empty())
-        return kNoAlphaPlane;
     ZoomPlacement z;
-    if (!Place(dst, dx, dy, zw, zh, srcIn.width, srcIn.height, 0, 0, &z))
-        return 3;
+    const Rect whole{0, 0, srcIn.width, srcIn.height};
+    if (const int result = PlaceZoomed(dst, dx, dy, zw, zh, srcIn, whole, &z))
+        return result;
     const SourceSnapshot snapshot(srcIn, dst);
     pixel::Dispatch(dst.format, 0, [&](auto f) {
         ZoomAlpha<decltype(f)>(dst, snapshot.View(), z);
@@ -481,12 +489,12 @@ int ZoomBlendBlt(const SurfaceView& dst, int dx, int dy, const SurfaceView& srcI
     // its zoomed length, so what stays visible is drawn where it would have been.
     const float factor = static_cast<float>(zoom) / 1024.0f;
     if (sx < 0) {
-        dx = ClampToInt(dx + std::trunc(static_cast<float>(-int64_t{sx}) * factor));
+        dx = ClampToInt(dx + double{std::trunc(static_cast<float>(-int64_t{sx}) * factor)});
         w = ClampToInt(static_cast<double>(w) + sx);
         sx = 0;
     }
     if (sy < 0) {
-        dy = ClampToInt(dy + std::trunc(static_cast<float>(-int64_t{sy}) * factor));
+        dy = ClampToInt(dy + double{std::trunc(static_cast<float>(-int64_t{sy}) * factor)});
         h = ClampToInt(static_cast<double>(h) + sy);
         sy = 0;
     }
@@ -494,17 +502,9 @@ int ZoomBlendBlt(const SurfaceView& dst, int dx, int dy, const SurfaceView& srcI
     h = ClampToInt(std::min<double>(h, static_cast<double>(srcIn.height) - sy));
     const int zw = w > 0 ? ClampToInt(std::trunc(static_cast<float>(w) * factor)) : 0;
     const int zh = h > 0 ? ClampToInt(std::trunc(static_cast<float>(h) * factor)) : 0;
-    if (zw <= 0 || dst.Empty())
-        return 1;
-    if (zh <= 0 || srcIn.Empty())
-        return 2;
-    if (!Compatible(dst, srcIn))
-        return 3;
-    if (srcIn.alpha.Empty())
-        return kNoAlphaPlane;
     ZoomPlacement z;
-    if (!Place(dst, dx, dy, zw, zh, w, h, sx, sy, &z))
-        return 3;
+    if (const int result = PlaceZoomed(dst, dx, dy, zw, zh, srcIn, Rect{sx, sy, w, h}, &z))
+        return result;
     const SourceSnapshot snapshot(srcIn, dst);
     const SurfaceView& src = snapshot.View();
     pixel::Dispatch(dst.format, 0, [&](auto f) {

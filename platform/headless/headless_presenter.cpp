@@ -78,9 +78,16 @@ void HeadlessPresenter::Show() {
     ++showCount_;
     if (history_ == 0)
         return;
-    frames_.push_back(screen_);
-    while (frames_.size() > history_)
+    // Once the history is full the oldest frame's memory takes the new one: end-to-end tests
+    // show thousands of frames.
+    if (frames_.size() >= history_) {
+        Frame recycled = std::move(frames_.front());
         frames_.pop_front();
+        recycled = screen_;
+        frames_.push_back(std::move(recycled));
+    } else {
+        frames_.push_back(screen_);
+    }
 }
 
 void HeadlessPresenter::GetDesktopSize(int* width, int* height) const {

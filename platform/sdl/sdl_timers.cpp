@@ -51,8 +51,11 @@ void SdlTimerService::Run() {
             changed_.wait(lock);
             continue;
         }
-        if (std::chrono::steady_clock::now() < next->second.due) {
-            changed_.wait_until(lock, next->second.due);
+        // A copy: the wait reads the deadline again after waking, when a Kill may have freed
+        // the timer.
+        const TimePoint due = next->second.due;
+        if (std::chrono::steady_clock::now() < due) {
+            changed_.wait_until(lock, due);
             continue;  // the earliest timer may have changed meanwhile
         }
         const uint32_t id = next->first;

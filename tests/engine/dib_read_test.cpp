@@ -91,6 +91,11 @@ TEST_F(ReadFromFolder, NamesPickTheDecoderAndStoreTheirFilePart) {
         }
         EXPECT_EQ(std::filesystem::current_path(), game_) << c.name;
     }
+    // A picture that holds one already refuses another and keeps its name.
+    CDIB loaded;
+    ASSERT_EQ(loaded.Read("pic.bmp", nullptr), 0);
+    EXPECT_EQ(loaded.Read("sub\\shot.png", nullptr), CDIB::kAlreadyCreated);
+    EXPECT_EQ(loaded.GetFileName(), "pic.bmp");
 }
 
 TEST_F(ReadFromFolder, AlphaPlanesLoadFromTheBlueChannel) {
@@ -172,6 +177,10 @@ TEST_F(ReadFromArchive, EntriesDecodeByTheirNames) {
             EXPECT_EQ(dib.GetPixel(2, 1)[0], 60) << c.name;
         }
     }
+    CDIB loaded;
+    ASSERT_EQ(loaded.Read("pic.bmp", &archive_), 0);
+    EXPECT_EQ(loaded.Read("shot.png", &archive_), CDIB::kAlreadyCreated);
+    EXPECT_EQ(loaded.GetFileName(), "pic.bmp");
     // Only a picture of another depth is logged, with its name.
     char line[128];
     std::snprintf(line, sizeof line, draw_texts::kInvalidPictureFormat, "deep.bmp");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/bmp_codec.h"
+#include "engine/error_log.h"
 #include "engine/png_codec.h"
 #include "platform/cpu.h"
 #include "tests/platform/temp_folder.h"
@@ -131,9 +132,25 @@ TEST(DibBmp, DamagedHeadersFailWithTheirOwnCode) {
     for (const Case& c : cases) {
         auto file = GoodBmp();
         c.damage(file);
+        g_ErrorLog().Print("before");
         CDIB dib;
         EXPECT_EQ(dib.Decode(file.data(), file.size(), 1), c.result) << c.what;
         EXPECT_FALSE(dib.IsCreated()) << c.what;
+        // A damaged header says so in the log; the depth is reported by the reader.
+        if (c.result == CDIB::kBadBmpHeader) {
+            EXPECT_EQ(g_ErrorLog().GetLastMessage().rfind("CDIB::Decode bmp", 0), 0u) << c.what;
+        }
+    }
+}
+
+TEST(DibBmp, WrittenWithoutAlphaBytesTheStoredAlphaIsOpaque) {
+    const auto bgr = TestPixels(3, 2);
+    for (BmpVariant variant : {BmpVariant::k24WithAlphaPlane, BmpVariant::k32}) {
+        const auto file = EncodeBmp(variant, 3, 2, bgr.data(), 9);
+        CDIB dib;
+        ASSERT_EQ(dib.Decode(file.data(), file.size(), 1), 0);
+        ExpectPixels(dib, bgr);
+        EXPECT_EQ(PlaneBytes(dib.GetAlpha()), std::vector<uint8_t>(6, 255));
     }
 }
 

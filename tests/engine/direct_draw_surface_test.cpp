@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -192,8 +193,13 @@ TEST(Surface, WithoutPixelsOperationsReportTheMissingSurface) {
     EXPECT_EQ(s.ReleaseDC(&dc), 1);
     EXPECT_EQ(s.Restore(), 1);
     EXPECT_EQ(s.CreateSurface(nullptr, 4, 4, kSystemMemory, 8888), kDDErrInvalidObject);
-    EXPECT_EQ(s.CreateSurface(&backend.presenter(), 0, 4, kSystemMemory, 8888),
-              kDDErrInvalidParams);
+    // Sizes from game data; the largest ones must not wrap round when the spare rows are added.
+    for (auto [w, h] : {std::pair{0, 4}, std::pair{4, -3}, std::pair{4, INT_MAX},
+                        std::pair{INT_MAX, INT_MAX - 1}}) {
+        EXPECT_EQ(s.CreateSurface(&backend.presenter(), w, h, kSystemMemory, 8888),
+                  kDDErrInvalidParams)
+            << w << " x " << h;
+    }
     ASSERT_EQ(s.CreateSurface(&backend.presenter(), 4, 4, kSystemMemory, 8888), 0);
     EXPECT_EQ(s.CreateSurface(&backend.presenter(), 4, 4, kSystemMemory, 8888), 1);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 
@@ -96,6 +97,12 @@ TEST_F(DrawTest, ADirtyRectangleBeyondTheSurfaceIsClippedToIt) {
         draw_->Flip();
         EXPECT_EQ(Shown(0, 0), 0x102030u);
         EXPECT_EQ(Shown(1023, 767), 0x102030u);
+        // Sides so far apart that their distance does not fit an int.
+        back_->FillRect(0, 0, 1280, 768, 0x40, 0x50, 0x60);
+        back_->AddDirtyRect(INT_MIN + 1, INT_MIN + 1, INT_MAX, INT_MAX);
+        draw_->Flip();
+        EXPECT_EQ(Shown(0, 0), 0x405060u);
+        EXPECT_EQ(Shown(1023, 767), 0x405060u);
     });
 }
 
@@ -234,9 +241,19 @@ TEST_F(DrawTest, ALostScreenIsLoggedAndRestoredForTheNextFrame) {
         char line[32];
         std::snprintf(line, sizeof line, "Flip %x", static_cast<unsigned>(kDDErrSurfaceLost));
         EXPECT_EQ(g_ErrorLog().GetLastMessage(), line);
-        back_->AddDirtyRect(0, 0, 4, 4);
+        // Nothing new is drawn: what failed to go up goes up with the next frame.
         draw_->Flip();
         EXPECT_EQ(Shown(0, 0), 0xFF0000u);
+        EXPECT_FALSE(back_->HasDirtyRect());
+        // A screen that refuses the pixels once, likewise.
+        back_->FillRect(0, 0, 4, 4, 0, 0, 0xFF);
+        presenter().SetBlitFails(true);
+        draw_->Flip();
+        std::snprintf(line, sizeof line, "Flip %x", static_cast<unsigned>(kDDErrGeneric));
+        EXPECT_EQ(g_ErrorLog().GetLastMessage(), line);
+        presenter().SetBlitFails(false);
+        draw_->Flip();
+        EXPECT_EQ(Shown(0, 0), 0x0000FFu);
     });
 }
 

@@ -120,10 +120,11 @@ TEST(MathTable, ListedPoints) {
     EXPECT_EQ(t.sinTable, FloatSineTable());
 }
 
-TEST(MathTable, CacheIsUsedOnlyWhenComplete) {
+TEST(MathTable, CacheIsUsedOnlyWhenCompleteAndNeverWritten) {
     TempDir dir;
     CMathTable computed;
-    ASSERT_EQ(computed.Build(64, 48, "no such cache"), 0);
+    ASSERT_EQ(computed.Build(64, 48, dir / "cr.dat"), 0);
+    EXPECT_FALSE(fs::exists(dir / "cr.dat"));
     CMathTable marked;
     marked.Build(64, 48, "no such cache");
     marked.sin1024[0] = 77;  // a value no computation gives, to tell where the tables came from

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -13,8 +15,10 @@
 #include "engine/error_log.h"
 #include "engine/qlm_window.h"
 #include "engine/sound_manager.h"
+#include "platform/audio_mixer.h"
 #include "platform/files.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/sdl/sdl_timers.h"
 #include "tests/engine/sound_fixtures.h"
 #include "velmora_engine/sound_texts.h"
 
@@ -234,6 +238,116 @@ TEST(SoundBufferLifetime, DestroyingAStreamWaitsForARefillThatWaitsForItsLock) {
         buffer.reset();  // the refill runs meanwhile; freeing under it would be a use after free
         EXPECT_TRUE(backend.timers.Waited());
         backend.timers.Join();
+    }
+    platform::headless::InstallHeadless();
+}
+
+// The real program's threads: the timer thread (its delays shortened, so that refills come
+// every 10 ms) and a mixer pulled by a thread of its own, as the sound device's callback does.
+class FastTimers : public platform::TimerService {
+public:
+    uint32_t Start(uint32_t delayMs, Callback callback, void* user) override {
+        return timers_.Start(delayMs / 50, callback, user);
+    }
+    void Kill(uint32_t id) override { timers_.Kill(id); }
+    void WaitForCallbacks(const void* user) override { timers_.WaitForCallbacks(user); }
+
+private:
+    platform::sdl::SdlTimerService timers_;
+};
+
+class ThreadedAudio : public platform::AudioDevice {
+public:
+    ~ThreadedAudio() override { Close(); }
+    int Open() override {
+        if (!thread_.joinable()) {
+            stop_ = false;
+            thread_ = std::thread([this] {
+                std::vector<int16_t> out(2 * 441);
+                while (!stop_) {
+                    mixer_->Mix(out.data(), 441);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+        }
+        return 0;
+    }
+    void Close() override {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    bool IsOpen() const override { return thread_.joinable(); }
+    std::unique_ptr<platform::SoundBuffer> CreateBuffer(const platform::WaveFormat& format,
+                                                        uint32_t bytes) override {
+        return mixer_->CreateBuffer(format, bytes);
+    }
+
+private:
+    std::shared_ptr<platform::AudioMixer> mixer_ = platform::AudioMixer::Create(44100);
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+class ThreadedBackend : public HeadlessBackend {
+public:
+    platform::TimerService& GetTimers() override { return timers; }
+    platform::AudioDevice& GetAudio() override { return audio; }
+    ThreadedAudio audio;
+    FastTimers timers;
+};
+
+TEST(SoundBufferThreads, GameRefillAndMixerThreadsShareStreamsSafely) {
+    // Run under ThreadSanitizer, this shows a data race or lock-order fault of any of them.
+    platform::Install(std::make_unique<ThreadedBackend>());
+    {
+        CQLMWindow window;
+        auto manager = std::make_unique<CSoundManager>();
+        ASSERT_EQ(manager->Init(window), 0);
+        const Bytes ogg = sound_fixtures::ToneOgg(22050, 1, 200);  // ends while it plays
+        const Bytes mp3 = sound_fixtures::SilentMp3(14, 1, false, 1600, 320, 48000);
+        std::vector<std::unique_ptr<CSoundBuffer>> buffers;
+        for (int round = 0; round < 40; ++round) {
+            auto buffer = std::make_unique<CSoundBuffer>();
+            const Bytes& image = round % 2 == 0 ? ogg : mp3;
+            ASSERT_EQ(
+                CSoundManager::CreateBuffer(buffer.get(), image.data(), uint32_t(image.size()),
+                                            CSoundManager::kCreateStream),
+                0);
+            buffer->SetLoopPoint(round % 3 == 0 ? 300 : 0);
+            ASSERT_EQ(buffer->Play(round % 4 == 0), 0);
+            buffers.push_back(std::move(buffer));
+            for (auto& b : buffers) {
+                switch ((round + b->GetBufferSize()) % 5) {
+                    case 0:
+                        b->Pause();
+                        break;
+                    case 1:
+                        b->Play(true);
+                        break;
+                    case 2:
+                        b->Stop();
+                        b->Play(false);
+                        break;
+                    default:
+                        b->SetVolume(-round * 10);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(7));
+            for (auto& b : buffers) {  // while refills stop the streams that have ended
+                (void)b->IsPause();
+                (void)b->IsLoop();
+                (void)b->IsPlaying();
+            }
+            if (buffers.size() > 6)
+                buffers.erase(buffers.begin());  // destroyed while its refills run
+            CSoundManager::RestoreAll();
+        }
+        manager.reset();  // releases the streams that are left, refills still coming
+        EXPECT_TRUE(g_StreamRegistry().empty());
+        for (auto& b : buffers)
+            EXPECT_EQ(b->GetBuffer(), nullptr);
+        buffers.clear();
     }
     platform::headless::InstallHeadless();
 }

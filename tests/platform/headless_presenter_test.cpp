@@ -29,9 +29,15 @@ TEST(HeadlessPresenter, BlitClipsToTheScreenAndShowKeepsFrames) {
     EXPECT_EQ(f.Rgb(0, 0), 6u);
     EXPECT_EQ(f.Rgb(1, 0), 0u);
     p.Show();
+    const uint8_t next[4] = {9, 0, 0, 0};
+    p.Blit(0, 0, 1, 1, next, 4);
     p.Show();
     EXPECT_EQ(p.ShowCount(), 3u);
-    EXPECT_EQ(p.Frames().size(), 2u);
+    ASSERT_EQ(p.Frames().size(), 2u);
+    // The newest frames, oldest first, each as it was shown.
+    EXPECT_EQ(p.Frames().front().Rgb(0, 0), 6u);
+    EXPECT_EQ(p.Frames().back().Rgb(0, 0), 9u);
+    EXPECT_EQ(p.Frames().back().Rgb(2, 2), 1u);
     p.SetBlitFails(true);
     EXPECT_FALSE(p.Blit(0, 0, 1, 1, block.data(), 16));
 }

@@ -101,5 +101,20 @@ TEST(SdlTimers, KilledTimerNeverFires) {
     EXPECT_EQ(t.calls, 0);
 }
 
+TEST(SdlTimers, KillingTheTimerTheThreadSleepsForLeavesTheOthersFiring) {
+    // The thread sleeps until the earliest deadline; that timer is killed meanwhile and the
+    // thread wakes at its time to find it gone.
+    SdlTimerService timers;
+    Target t;
+    const uint32_t earliest = timers.Start(100, &Work, &t);
+    std::this_thread::sleep_for(20ms);
+    timers.Start(150, &Work, &t);
+    std::this_thread::sleep_for(20ms);
+    timers.Kill(earliest);
+    ASSERT_TRUE(t.WaitFor([&] { return t.calls == 1; }));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(t.calls, 1);
+}
+
 }  // namespace
 }  // namespace platform::sdl

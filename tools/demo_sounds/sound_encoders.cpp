@@ -12,22 +12,11 @@ extern "C" {
 #include <memory>
 #include <string>
 
+#include "engine/byte_io.h"
+
 namespace demo_sounds {
 
 namespace {
-
-void Put16(std::vector<uint8_t>& v, uint32_t x) {
-    v.push_back(static_cast<uint8_t>(x));
-    v.push_back(static_cast<uint8_t>(x >> 8));
-}
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-    Put16(v, x & 0xFFFF);
-    Put16(v, x >> 16);
-}
-void PutId(std::vector<uint8_t>& v, const char* id) {
-    for (int i = 0; i < 4; ++i)
-        v.push_back(static_cast<uint8_t>(id[i]));
-}
 
 void AppendPage(std::vector<uint8_t>& out, const ogg_page& page) {
     out.insert(out.end(), page.header, page.header + page.header_len);
@@ -40,29 +29,28 @@ std::vector<uint8_t> EncodeWav(const Pcm& pcm, int bits) {
     const uint32_t blockAlign = pcm.channels * (bits / 8);
     const uint32_t dataBytes = static_cast<uint32_t>(pcm.Frames() * blockAlign);
     std::vector<uint8_t> v;
-    PutId(v, "RIFF");
-    Put32(v, 4 + 8 + 16 + 8 + dataBytes + (dataBytes & 1));
-    PutId(v, "WAVE");
-    PutId(v, "fmt ");
-    Put32(v, 16);
-    Put16(v, 1);
-    Put16(v, pcm.channels);
-    Put32(v, pcm.rate);
-    Put32(v, pcm.rate * blockAlign);
-    Put16(v, blockAlign);
-    Put16(v, bits);
-    PutId(v, "data");
-    Put32(v, dataBytes);
+    ByteWriter out(v);
+    out.WriteBytes("RIFF", 4);
+    out.WriteU32(4 + 8 + 16 + 8 + dataBytes + (dataBytes & 1));
+    out.WriteBytes("WAVEfmt ", 8);
+    out.WriteU32(16);
+    out.WriteU16(1);
+    out.WriteU16(pcm.channels);
+    out.WriteU32(pcm.rate);
+    out.WriteU32(pcm.rate * blockAlign);
+    out.WriteU16(static_cast<uint16_t>(blockAlign));
+    out.WriteU16(static_cast<uint16_t>(bits));
+    out.WriteBytes("data", 4);
+    out.WriteU32(dataBytes);
     for (size_t i = 0; i < pcm.Frames() * pcm.channels; ++i) {
         const int16_t s = pcm.samples[i];
         if (bits == 8) {
-            v.push_back(static_cast<uint8_t>((s >> 8) + 128));
+            out.WriteU8(static_cast<uint8_t>((s >> 8) + 128));
         } else {
-            Put16(v, static_cast<uint16_t>(s));
+            out.WriteU16(static_cast<uint16_t>(s));
         }
     }
-    if (dataBytes & 1)
-        v.push_back(0);
+    out.WriteZeros(dataBytes & 1);
     return v;
 }
 

@@ -26,21 +26,12 @@ std::string Name(int format, bool mmx) {
 TEST(ClipBlit, ClipsBothRectanglesAndIntersects) {
     BlitArea a;
     ASSERT_TRUE(ClipBlit(-10, -10, 100, 100, 0, 0, 50, 50, 20, 20, &a));
-    EXPECT_EQ(a.dx, 0);
-    EXPECT_EQ(a.dy, 0);
-    EXPECT_EQ(a.sx, 10);
-    EXPECT_EQ(a.sy, 10);
-    EXPECT_EQ(a.w, 10);
-    EXPECT_EQ(a.h, 10);
+    EXPECT_EQ(a, (BlitArea{0, 0, 10, 10, 10, 10}));
     // A source running off its surface shortens the destination side too.
     ASSERT_TRUE(ClipBlit(5, 5, 100, 100, 40, -3, 50, 50, 20, 20, &a));
-    EXPECT_EQ(a.dx, 5);
-    EXPECT_EQ(a.dy, 8);
-    EXPECT_EQ(a.sx, 40);
-    EXPECT_EQ(a.sy, 0);
-    EXPECT_EQ(a.w, 10);
-    EXPECT_EQ(a.h, 17);
+    EXPECT_EQ(a, (BlitArea{5, 8, 40, 0, 10, 17}));
     EXPECT_FALSE(ClipBlit(2147483000, 0, 100, 100, 0, 0, 50, 50, 2000, 20, &a));
+    EXPECT_EQ(a, BlitArea{});
     EXPECT_FALSE(ClipBlit(-2147483000, 0, 100, 100, 0, 0, 50, 50, 2147483647, 20, &a));
     EXPECT_FALSE(ClipBlit(0, 0, 100, 100, 0, 0, 50, 50, 0, 20, &a));
 }
@@ -197,6 +188,25 @@ TEST(InnerAlphaBlt, SourceWithoutAlphaPlaneDrawsNothingAndFails) {
     }
 }
 
+// A plane narrower or shorter than its surface is never read past: the blit keeps to what it
+// covers.
+TEST(InnerAlphaBlt, ASmallAlphaPlaneLimitsTheBlit) {
+    for (int format : test::kFormatsAndPicture) {
+        SCOPED_TRACE(format);
+        TestSurface src(format, 4, 3), dst(format, 4, 3);
+        src.Fill(format == 555 ? 0x7FFF : 0xFFFFFF);
+        std::vector<uint8_t> plane(2 * 2, 255);
+        SurfaceView view = src.View();
+        view.alpha = PlaneView{plane.data(), 2, 2, 2};
+        Rect drawn;
+        EXPECT_EQ(BitBlt(dst.View(), 0, 0, 4, 3, view, 0, 0, kModeAlpha, &drawn), 0);
+        EXPECT_EQ(dst.Get(1, 1), src.Get(1, 1));
+        EXPECT_EQ(dst.Get(2, 1), 0u);
+        EXPECT_EQ(dst.Get(1, 2), 0u);
+        EXPECT_EQ(BitBltAlpha(dst.View(), 0, 0, 4, 3, view, 2, 0, 255), format == 0 ? 0 : 1);
+    }
+}
+
 TEST(BitBltAlpha, OpacityZeroKeepsTheDestination) {
     std::mt19937 rng(11);
     for (int format : test::kFormats) {
@@ -243,12 +253,19 @@ TEST(BitBltAlpha, FullOpacityMatchesTheInnerBlitIn16BitFormatsOnly) {
     EXPECT_EQ(dst.At(0, 0)[0], rule::Table(200, 100, 64));
 }
 
+// The picture has no opacity blit: like any code it cannot draw, it is left alone, and the
+// plain form says so in the engine log.
 TEST(BitBltAlpha, ThePictureAndTheSameSurfaceDrawNothing) {
     TestSurface pic(0, 2, 2), src(0, 2, 2);
     src.Fill(0xFFFFFF);
     src.FillAlpha(255);
-    EXPECT_EQ(BitBltAlpha(pic.View(), 0, 0, 2, 2, src.View(), 0, 0, 255), 0);
-    EXPECT_EQ(pic.Get(0, 0), 0u);
+    for (bool mmx : {true, false}) {
+        ScopedMmx force(mmx);
+        g_ErrorLog().Print("%s", "before");
+        EXPECT_EQ(BitBltAlpha(pic.View(), 0, 0, 2, 2, src.View(), 0, 0, 255), 0);
+        EXPECT_EQ(pic.Get(0, 0), 0u);
+        EXPECT_EQ(g_ErrorLog().GetLastMessage(), mmx ? "before" : blit_texts::kBitBltAlphaMmxOff);
+    }
     TestSurface s(8888, 4, 4);
     s.FillAlpha(255);
     EXPECT_EQ(BitBltAlpha(s.View(), 1, 1, 2, 2, s.View(), 0, 0, 255), 4);

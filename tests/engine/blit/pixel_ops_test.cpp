@@ -147,6 +147,8 @@ TEST(ScreenBlt, BlendsAndSkipsTheKey) {
         {8888, 0x80C8C8C8u, 0x40646464u, 0x9FDDDDDDu},              // byte 3 blends too
         {565, 16u << 11 | 32u << 5 | 16u, 15u << 11 | 31u << 5 | 15u,
          23u << 11 | 47u << 5 | 23u},  // d + (s (max - d)) >> shift
+        {555, 16u << 10 | 16u << 5 | 16u, 15u << 10 | 15u << 5 | 15u,
+         23u << 10 | 23u << 5 | 23u},  // every field max 31, shift 5
         {555, 0x03E0, 0x1111, 0x1111},
     };
     for (const Row& r : rows) {

@@ -230,6 +230,22 @@ TEST_F(RotateBltTest, QuarterTurnMakesARowAColumnWhateverTheTurnCount) {
     }
 }
 
+// Scale 2048 draws the rectangle twice as large about the same centre: each source pixel
+// becomes a 2 x 2 block.
+TEST_F(RotateBltTest, ScaleGrowsAboutTheCentre) {
+    TestSurface src = Source(8888), dst(8888, 20, 20);
+    ASSERT_EQ(RotateBlt(dst.View(), 10, 10, src.View(), 0, 0, 4, 2, 0, 2048.0f), 0);
+    // Centre (12, 11): the 8 x 4 block runs from (8, 9) to (15, 12).
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            const bool inside = x >= 8 && x < 16 && y >= 9 && y < 13;
+            const int u = (x - 8) / 2, v = (y - 9) / 2;
+            const uint32_t want = inside && !(u == 3 && v == 1) ? src.Get(u, v) : 0u;
+            ASSERT_EQ(dst.Get(x, y), want) << x << "," << y;
+        }
+    }
+}
+
 TEST_F(RotateBltTest, ReadsOnlyInsideTheSourceSurface) {
     TestSurface src = Source(888), dst(888, 12, 12);
     // The rectangle starts two columns left of the surface: those columns are not read.

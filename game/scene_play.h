@@ -1,0 +1,141 @@
+#pragma once
+// The in-game scene's state and rules, apart from its task: the play's components, the start
+// and end of a play, the per-frame update that decides when the script moves on, skip and auto,
+// the extras modes and the demo. The scene task (CGameMain) owns one and runs its update in
+// phase 0; everything the rules need from the application goes through a SceneHost.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "game/command_table.h"
+#include "game/file_source.h"
+#include "game/scene_advance.h"
+#include "game/scene_choices.h"
+#include "game/scene_context.h"
+#include "game/scene_extras.h"
+#include "game/scene_script.h"
+#include "game/scene_slots.h"
+#include "game/scene_sound.h"
+#include "game/scene_windows.h"
+#include "game/scene_zooms.h"
+
+class CKidoku;
+class CSystemData;
+class CVariableList;
+class SceneHost;
+struct OptionBlock;
+
+// What the scene reads and writes outside its own state.
+struct SceneServices {
+    game::ArchiveReader readScript;  // the script archive
+    game::ArchiveReader readData;    // the data archive ("variable.csv")
+    game::ErrorLog log;
+    CKidoku* readFlags = nullptr;
+    std::filesystem::path baseFolder;  // "sys\" and "save\" lie below it
+    SceneHost* host = nullptr;
+};
+
+// Rain, snow and leaves: on flag, then power, speed, angle and randomness. Saved games hand them
+// back to the effects.
+struct WeatherRecord {
+    using Group = std::array<int, 5>;
+    Group rain{0, 100, 0, 0, 5};
+    Group snow{0, 1000, 0, 0, 5};
+    Group leaf{0, 300, 5, 10, 10};
+};
+
+class CScenePlay : public ScenePlayControl {
+public:
+    static constexpr char kMainScript[] = "main.txt";
+
+    explicit CScenePlay(CVariableList& variables);
+    ~CScenePlay() override;
+
+    void Attach(SceneServices services);
+
+    // --- A play ---
+
+    // Everything a new play or a loaded game starts from: windows, choices, the script (null or
+    // empty: "main.txt") from its start, the slots, zooms and channels.
+    void InitPlay(std::string_view script);
+    // A new play from `script` or, with `save`, the saved game; the variables come afresh from
+    // "variable.csv" and the globals from "option.dat". Skip and auto end.
+    void BeginPlay(std::string_view script, std::string_view save);
+    // Releases what the play holds and writes the read flags.
+    void EndPlay();
+    // The special play: the current game is saved to "special.sav", which its end restores.
+    void EnterSpecial(std::string_view script);
+
+    // Phase 0 of the scene task, once a frame.
+    void Update();
+    // A screen or a fade opened over the scene has ended and the scene runs again.
+    void OnChildDone() { advance.clickState = CSceneAdvance::kNoClick; }
+
+    void StepScript();
+    int ExecCommand(std::string_view tag);
+    int EvalInt(std::string_view text) const;
+
+    // --- ScenePlayControl ---
+
+    int SetSkipMode(int on) override;
+    int SetAutoMode(int on) override;
+    void StopSkip();
+    void StopAuto();
+    int GetExtrasMode() const override { return extras.GetMode(); }
+    void SetExtrasMode(int mode) override;
+    int ReturnToTitle() override;
+    int LoadGame(std::string_view saveName) override;
+    int RedrawWithCross() override;
+    void ShowSceneTitle() override;
+    void ShowSystemBar(int hide) override;
+    int OpenSave() override;
+    int BeginDemo(int value, std::string_view file, std::string_view label) override;
+    void EndDemo() override;
+    int GetDemoRecord() const { return extras.Demo().active; }
+
+    // The key wait ends (a click, auto or skip); voices stop when the player asks for it.
+    void OnAdvance();
+    // A movie that does not loop holds the script.
+    bool IsMovieBlocking() const { return advance.movieActive != 0 && movieLoop == 0; }
+
+    // --- Settings ---
+
+    OptionBlock& Options();
+    CSystemData& GetSystemData() { return *systemData_; }
+
+    // --- Components ---
+
+    CSceneScript script;
+    CSceneAdvance advance;
+    CSceneWindows windows;
+    CSceneChoices choices;
+    CSceneSlots slots;
+    CSceneZooms zooms;
+    CSceneSound sound;
+    CSceneExtras extras;
+    WeatherRecord weather;
+    int movieLoop = 0;      // the script's movie loops (and so holds nothing)
+    int overlayResume = 0;  // put the foreground and the bar back at the next update
+
+    // The command table; each group of commands registers itself here.
+    CommandSet& Commands() { return commands_; }
+    SceneContext& Context() { return context_; }
+    CVariableList& Variables() { return variables_; }
+    const SceneServices& Services() const { return services_; }
+
+private:
+    // The scene may start skip or auto now: it runs, the bar shows, no choice waits.
+    bool ModesAllowed() const;
+    bool IsCurrentLineRead() const;
+    void UpdateChoiceList();
+    void UpdateWaitsAndScript();
+
+    CVariableList& variables_;
+    std::unique_ptr<CSystemData> systemData_;
+    CommandSet commands_;
+    SceneServices services_;
+    SceneContext context_;
+};

@@ -1,0 +1,160 @@
+// The scene task inside the running application: play start and end, its foreground task, the
+// window messages it answers, and the return to the title.
+
+#include "game/game_main.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/task_manager.h"
+#include "game/draw_message.h"
+#include "game/game_app.h"
+#include "game/game_entry.h"
+#include "game/variable_list.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/messages.h"
+#include "tests/game/game_folder.h"
+
+namespace {
+
+using game_testing::GameFolder;
+using game_testing::Sjis;
+using game_testing::ToBytes;
+
+class SceneGame : public CGameApp {
+public:
+    int Main() override {
+        if (StartGame())
+            body();
+        return 0;
+    }
+    std::function<void()> body;
+};
+
+class GameMainTest : public testing::Test {
+protected:
+    GameMainTest() {
+        folder.archives["msg.arc"]["main.txt"] = ToBytes(Sjis("<Inc f_day>text<KW>rest"));
+        folder.archives["msg.arc"]["second.txt"] =
+            ToBytes("<Mov f_day, 5><DemoRun back><SystemIcon ON><TitleReturn>[back]<Mov f_day, 7>");
+        folder.archives["dat.arc"]["variable.csv"] = ToBytes(
+            "kind,name,value,min,max\r\nINT,G_CLEAR,0,0,1\r\nINT,f_day,1,0,9\r\n"
+            "INT,g_scene_mode,0,0,1\r\nINT,g_scene_page,0,0,9\r\nINT,g_scene_no,0,0,9\r\n");
+    }
+    void Run(const std::function<void(SceneGame&)>& body) {
+        folder.Write();
+        const std::filesystem::path oldDir = std::filesystem::current_path();
+        std::filesystem::current_path(folder.game());
+        SceneGame game;
+        game.body = [&] { body(game); };
+        RunGame(game);
+        std::filesystem::current_path(oldDir);
+    }
+
+    platform::headless::HeadlessBackend& backend = platform::headless::InstallHeadless();
+    GameFolder folder;
+};
+
+TEST_F(GameMainTest, APlayRunsTheSceneAndItsForegroundUntilTheTitleReturn) {
+    Run([&](SceneGame& game) {
+        CGameMain& scene = game.GetScene();
+        CTaskManager& tasks = game.GetTaskList();
+        EXPECT_FALSE(tasks.IsLinked(&scene));
+
+        scene.StartPlay({}, {});
+        EXPECT_TRUE(tasks.IsLinked(&scene));
+        EXPECT_TRUE(tasks.IsLinked(&game.GetDrawMessage()));
+        EXPECT_EQ(game.GetDrawMessage().GetTarget(), game.GetDraw().GetSecondarySurface());
+        EXPECT_EQ(scene.Play().script.FileName(), "main.txt");
+        ASSERT_TRUE(game.StepFrame());
+        EXPECT_EQ(game.GetVariables().GetValue("f_day"), 2);
+
+        // A new play from another script: the variables start from their declarations again.
+        scene.StartPlay("second.txt", {});
+        ASSERT_TRUE(game.StepFrame());
+        EXPECT_EQ(game.GetVariables().GetValue("f_day"), 5);
+        EXPECT_EQ(scene.GetExtrasMode(), CGameMain::kDemo);
+        EXPECT_EQ(game.GetVariables().GetValue("g_scene_mode"), 1);
+        // The demo's play ended at TitleReturn: scene and foreground are gone, the demo mode
+        // and its variables are reset, the settings and the read flags are written.
+        ASSERT_TRUE(game.StepFrame());
+        EXPECT_FALSE(tasks.IsLinked(&scene));
+        EXPECT_FALSE(tasks.IsLinked(&game.GetDrawMessage()));
+        EXPECT_EQ(scene.GetExtrasMode(), CGameMain::kNormalPlay);
+        EXPECT_EQ(game.GetVariables().GetValue("g_scene_mode"), 0);
+        EXPECT_TRUE(std::filesystem::exists(folder.game() / "sys" / "option.dat"));
+        EXPECT_TRUE(std::filesystem::exists(folder.game() / "sys" / "kidoku.dat"));
+    });
+}
+
+TEST_F(GameMainTest, TheScenesMouseAndKeysFeedItsClickStateAndStopItsModes) {
+    Run([&](SceneGame& game) {
+        CGameMain& scene = game.GetScene();
+        scene.StartPlay({}, {});
+        OptionBlock& options = scene.GetOptions();
+        CSceneAdvance& advance = scene.Play().advance;
+
+        options.skipMode = 1;
+        options.autoMode = 1;
+        scene.WndProc(nullptr, platform::WM_LBUTTONDOWN, 0, 0);
+        EXPECT_EQ(advance.clickState, CSceneAdvance::kPressed);
+        EXPECT_EQ(options.skipMode, 0);
+        EXPECT_EQ(options.autoMode, 0);
+
+        scene.WndProc(nullptr, platform::WM_KEYDOWN, platform::VK_DOWN, 0);
+        EXPECT_EQ(advance.arrowKey, 4);
+        scene.WndProc(nullptr, platform::WM_KEYDOWN, 'A', 0);
+        EXPECT_EQ(advance.arrowKey, 4);
+        scene.WndProc(nullptr, platform::WM_MOUSEMOVE, 0, 0);
+        EXPECT_EQ(advance.mouseMoved, 1);
+
+        // The default right-click action hides the windows, and the next one shows them.
+        EXPECT_EQ(scene.WndProc(nullptr, platform::WM_RBUTTONUP, 0, 0), 1);
+        EXPECT_EQ(scene.Play().windows.hidden, 1);
+        // With the windows hidden, a plain advance only brings them back.
+        EXPECT_EQ(scene.RequestAdvance(0), 0);
+        EXPECT_EQ(scene.Play().windows.hidden, 0);
+        EXPECT_EQ(scene.RequestAdvance(0), 1);
+        EXPECT_EQ(advance.clickState, CSceneAdvance::kAdvance);
+
+        // The skip toggle: a right click during skip leaves it off; the next one starts it.
+        options.rightClickAction = 0;
+        options.skipUnread = 1;
+        scene.Play().advance.barShown = 1;
+        scene.Play().ShowSystemBar(0);
+        ASSERT_EQ(scene.SetSkipMode(1), 1);
+        scene.WndProc(nullptr, platform::WM_RBUTTONUP, 0, 0);
+        EXPECT_EQ(options.skipMode, 0);
+        scene.WndProc(nullptr, platform::WM_RBUTTONUP, 0, 0);
+        EXPECT_EQ(options.skipMode, 1);
+        scene.StopSkip();
+    });
+}
+
+TEST_F(GameMainTest, AScreenOverTheSceneEndsItAndItsEndCallbackStartsItAgain) {
+    Run([&](SceneGame& game) {
+        CGameMain& scene = game.GetScene();
+        CTaskManager& tasks = game.GetTaskList();
+        scene.StartPlay({}, {});
+        ASSERT_TRUE(game.StepFrame());
+
+        // As a screen does once it has faded in.
+        scene.SuspendOverlays(1);
+        scene.End();
+        ASSERT_TRUE(game.StepFrame());
+        EXPECT_FALSE(tasks.IsLinked(&scene));
+        EXPECT_FALSE(tasks.IsLinked(&game.GetDrawMessage()));
+
+        scene.Play().advance.clickState = CSceneAdvance::kAdvance;
+        scene.OnChildDone();
+        EXPECT_TRUE(tasks.IsLinked(&scene));
+        EXPECT_EQ(scene.Play().advance.clickState, CSceneAdvance::kNoClick);
+        // The foreground comes back with the scene's next update.
+        ASSERT_TRUE(game.StepFrame());
+        EXPECT_TRUE(tasks.IsLinked(&game.GetDrawMessage()));
+    });
+}
+
+}  // namespace

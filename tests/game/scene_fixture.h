@@ -1,0 +1,330 @@
+#pragma once
+// A scene without its task: the components the runner and the commands work on, scripts held in
+// memory, and a play control that records what the commands asked of the play.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "game/command_table.h"
+#include "game/flow_commands.h"
+#include "game/kidoku.h"
+#include "game/option_block.h"
+#include "game/scene_advance.h"
+#include "game/scene_choices.h"
+#include "game/scene_context.h"
+#include "game/scene_extras.h"
+#include "game/scene_host.h"
+#include "game/scene_play.h"
+#include "game/scene_script.h"
+#include "game/scene_slots.h"
+#include "game/scene_sound.h"
+#include "game/scene_windows.h"
+#include "game/scene_zooms.h"
+#include "game/system_data.h"
+#include "game/variable_list.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/random.h"
+#include "platform/text.h"
+
+namespace scene_test {
+
+// Scripts are written here in UTF-8 with "\n"; the game reads CP932 with CR LF.
+inline std::string GameText(std::string_view utf8) {
+    std::string text;
+    for (char c : platform::Utf8ToCp932(utf8)) {
+        if (c == '\n')
+            text += '\r';
+        text += c;
+    }
+    return text;
+}
+
+class RecordingPlay : public ScenePlayControl {
+public:
+    RecordingPlay(OptionBlock& options, CVariableList& variables, CSceneScript& script)
+        : options_(options), variables_(variables), script_(script) {}
+
+    int SetSkipMode(int on) override {
+        if (on && !allowModes)
+            return 0;
+        options_.skipMode = on;
+        return 1;
+    }
+    int SetAutoMode(int on) override {
+        if (on && !allowModes)
+            return 0;
+        options_.autoMode = on;
+        return 1;
+    }
+    int GetExtrasMode() const override { return extras.GetMode(); }
+    void SetExtrasMode(int mode) override { extras.SetMode(mode, variables_); }
+    int ReturnToTitle() override {
+        calls.push_back("ReturnToTitle");
+        return 0;
+    }
+    int LoadGame(std::string_view name) override {
+        calls.push_back("LoadGame " + std::string(name));
+        return 1;
+    }
+    int RedrawWithCross() override {
+        calls.push_back("RedrawWithCross");
+        return 1;
+    }
+    void ShowSceneTitle() override { calls.push_back("ShowSceneTitle"); }
+    void ShowSystemBar(int hide) override {
+        calls.push_back("ShowSystemBar " + std::to_string(hide));
+    }
+    int OpenSave() override {
+        calls.push_back("OpenSave");
+        return 0;
+    }
+    int BeginDemo(int value, std::string_view file, std::string_view label) override {
+        return extras.BeginDemo(value, file, label, variables_);
+    }
+    void EndDemo() override { extras.EndDemo(script_, variables_); }
+
+    bool allowModes = true;
+    CSceneExtras extras;
+    std::vector<std::string> calls;
+
+private:
+    OptionBlock& options_;
+    CVariableList& variables_;
+    CSceneScript& script_;
+};
+
+// Integer variables x, y, z and w over the whole int range, "small" from 0 to 6, the scene
+// variables of the extras modes, and the string variables s and t.
+inline constexpr char kVariables[] =
+    "kind,name,value,min,max\r\n"
+    "INT,g_scene_mode,0,0,1\r\n"
+    "INT,g_scene_page,0,0,9\r\n"
+    "INT,g_scene_no,0,0,50\r\n"
+    "INT,x,0,-2147483648,2147483647\r\n"
+    "INT,y,0,-2147483648,2147483647\r\n"
+    "INT,z,0,-2147483648,2147483647\r\n"
+    "INT,w,0,-2147483648,2147483647\r\n"
+    "INT,small,0,0,6\r\n"
+    "STR,s,\r\n"
+    "STR,t,\r\n";
+
+class SceneFixture {
+public:
+    SceneFixture() : backend_(platform::headless::InstallHeadless()) {
+        variables.LoadFromText(kVariables);
+        RegisterFlowCommands(commands);
+        script.Attach(
+            [this](std::string_view name, std::vector<uint8_t>& bytes) {
+                const auto it = files.find(platform::FoldCase(name));
+                if (it == files.end())
+                    return false;
+                bytes.assign(it->second.begin(), it->second.end());
+                return true;
+            },
+            &kidoku,
+            [this](std::string_view message, std::string_view detail) {
+                log.emplace_back(std::string(message) + " [" + std::string(detail) + "]");
+            });
+    }
+
+    platform::headless::HeadlessBackend& Backend() { return backend_; }
+
+    // Adds a script (UTF-8 source) under `name`.
+    void AddScript(const std::string& name, std::string_view source) {
+        files[platform::FoldCase(name)] = GameText(source);
+    }
+    // Builds the read flags over the scripts added so far and starts `name` from its beginning.
+    void Start(const std::string& name) {
+        std::vector<std::string> names;
+        for (const auto& [file, text] : files)
+            names.push_back(file);
+        kidoku.Build(names, [this](std::string_view file, std::vector<uint8_t>& bytes) {
+            const std::string& text = files.at(std::string(file));
+            bytes.assign(text.begin(), text.end());
+            return true;
+        });
+        script.Clear();
+        script.Load(name);
+        script.SetPosition(0);
+    }
+
+    // One tag, as the runner hands it over.
+    int Exec(std::string_view tagUtf8) { return commands.Exec(ctx, GameText(tagUtf8)); }
+    int Value(std::string_view name) const { return variables.GetValue(name); }
+    std::string String(std::string_view name) const {
+        const StrVariable* v = variables.FindStr(name);
+        return v ? std::string(platform::FieldText(v->value)) : std::string();
+    }
+    // The position just behind the first occurrence of `marker` (UTF-8) in the current script.
+    int Behind(std::string_view marker) const {
+        const std::string m = GameText(marker);
+        const size_t at = script.Text().find(m);
+        return at == std::string_view::npos ? -1 : static_cast<int>(at + m.size());
+    }
+
+    std::map<std::string, std::string> files;  // by lower-cased name
+    std::vector<std::string> log;
+    CVariableList variables;
+    OptionBlock options;
+    CKidoku kidoku;
+    CSceneScript script;
+    CSceneAdvance advance;
+    CSceneWindows windows;
+    CSceneChoices choices;
+    CSceneSlots slots;
+    CSceneZooms zooms;
+    CSceneSound sound;
+    CommandSet commands;
+    platform::Random random;
+    RecordingPlay play{options, variables, script};
+    SceneContext ctx{variables, options, script, advance, windows,  choices,
+                     slots,     zooms,   sound,  play,    commands, random};
+
+private:
+    platform::headless::HeadlessBackend& backend_;
+};
+
+// The surroundings of the scene in memory: what the rules asked of them is kept for the test.
+class RecordingHost : public SceneHost {
+public:
+    bool IsSceneRunning() const override { return running; }
+    bool IsBarButtonVisible() const override { return barVisible; }
+    void SetBarButtonVisible(bool visible) override { barVisible = visible; }
+    void SetBarSkip(int on) override { barSkip = on; }
+    void SetBarAuto(int on) override { barAuto = on; }
+    void SetBarTexts(std::string_view title, std::string_view date) override {
+        barTitle = title;
+        barDate = date;
+    }
+    void ReloadBarButtons() override { ++barReloads; }
+    void SetFrameRate(int framesPerSecond) override { frameRate = framesPerSecond; }
+    bool IsDialogShown() const override { return dialogShown; }
+    int DialogAnswer() const override { return dialogAnswer; }
+    void ResumeOverlays() override { ++overlayResumes; }
+    int ReturnToTitle() override {
+        ++titleReturns;
+        if (play)
+            play->EndPlay();
+        running = false;
+        return 0;
+    }
+    int OpenSaveScreen() override {
+        ++saveScreens;
+        return 0;
+    }
+    int SaveGame(std::string_view name) override {
+        saved.emplace_back(name);
+        return 1;
+    }
+    int LoadGame(std::string_view name) override {
+        loaded.emplace_back(name);
+        return 0;
+    }
+    void DeleteSave(std::string_view name) override { deleted.emplace_back(name); }
+    int RedrawWithCross() override {
+        ++redraws;
+        return 1;
+    }
+    bool IsMovieFinished() override { return movieFinished; }
+    void OnPlayEnded() override { ++playsEnded; }
+
+    CScenePlay* play = nullptr;
+    bool running = true;
+    bool barVisible = true;
+    int barSkip = 0;
+    int barAuto = 0;
+    std::string barTitle;
+    std::string barDate;
+    int barReloads = 0;
+    int frameRate = 30;
+    bool dialogShown = false;
+    int dialogAnswer = 0;
+    int overlayResumes = 0;
+    int titleReturns = 0;
+    int saveScreens = 0;
+    std::vector<std::string> saved;
+    std::vector<std::string> loaded;
+    std::vector<std::string> deleted;
+    int redraws = 0;
+    bool movieFinished = false;
+    int playsEnded = 0;
+};
+
+// A whole play without its task: the scene's rules over scripts and tables in memory and a
+// game folder of its own.
+class PlayFixture {
+public:
+    explicit PlayFixture(std::string variableTable = kVariables)
+        : backend_(platform::headless::InstallHeadless()),
+          base_(
+              std::filesystem::temp_directory_path() /
+              ("velmora_scene_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++))) {
+        std::filesystem::create_directories(base_);
+        data["variable.csv"] = std::move(variableTable);
+        variables.LoadFromText(data["variable.csv"]);
+        host.play = &play;
+        SceneServices services;
+        services.readScript = Reader(scripts);
+        services.readData = Reader(data);
+        services.log = [this](std::string_view message, std::string_view detail) {
+            log.emplace_back(std::string(message) + " [" + std::string(detail) + "]");
+        };
+        services.readFlags = &kidoku;
+        services.baseFolder = base_;
+        services.host = &host;
+        play.Attach(std::move(services));
+    }
+    ~PlayFixture() { std::filesystem::remove_all(base_); }
+
+    platform::headless::HeadlessBackend& Backend() { return backend_; }
+    const std::filesystem::path& Base() const { return base_; }
+
+    void AddScript(const std::string& name, std::string_view source) {
+        scripts[platform::FoldCase(name)] = GameText(source);
+    }
+    // The read flags over every script added so far, as the start-up builds them.
+    void BuildReadFlags() {
+        std::vector<std::string> names;
+        for (const auto& [file, text] : scripts)
+            names.push_back(file);
+        kidoku.Build(names, Reader(scripts));
+    }
+    // One frame of the scene task's update, then a frame's time.
+    void Frame() {
+        play.Update();
+        backend_.clock().Advance(33);
+    }
+    int Value(std::string_view name) const { return variables.GetValue(name); }
+
+    std::map<std::string, std::string> scripts;  // by lower-cased name
+    std::map<std::string, std::string> data;
+    std::vector<std::string> log;
+    CVariableList variables;
+    CKidoku kidoku;
+    RecordingHost host;
+    CScenePlay play{variables};
+
+private:
+    static game::ArchiveReader Reader(std::map<std::string, std::string>& files) {
+        return [&files](std::string_view name, std::vector<uint8_t>& bytes) {
+            const auto it = files.find(platform::FoldCase(name));
+            if (it == files.end())
+                return false;
+            bytes.assign(it->second.begin(), it->second.end());
+            return true;
+        };
+    }
+
+    static inline int counter_ = 0;
+    platform::headless::HeadlessBackend& backend_;
+    std::filesystem::path base_;
+};
+
+}  // namespace scene_test
