@@ -382,6 +382,28 @@ TEST_F(GameAppTest, WithoutADisplayFormatTheGameRefusesToRun) {
     EXPECT_FALSE(std::filesystem::exists(folder.game() / "sys" / "option.dat"));
 }
 
+TEST_F(GameAppTest, FilesOfTheInstallFolderStayInIt) {
+    WriteText(folder.game() / "MOVIE.INI", "off\n");
+    TestGame game;
+    game.body = [&] {
+        ASSERT_TRUE(game.StartGame());
+        EXPECT_EQ(game.IsMovieEnabled(), 0) << "found without regard to case";
+        EXPECT_EQ(game.IsMpgMovie(), 0);
+
+        EXPECT_EQ(game.MakeFolder("save"), 1);
+        EXPECT_EQ(game.MakeFolder("SAVE"), 1) << "an existing folder is no error";
+        EXPECT_TRUE(std::filesystem::is_directory(folder.game() / "save"));
+        EXPECT_EQ(game.MakeBasePath("save\\save1.sav"), folder.game() / "save" / "save1.sav");
+        for (const char* outside : {"..\\escape", "../escape", "/tmp/escape", "C:\\escape"}) {
+            EXPECT_EQ(game.MakeFolder(outside), 0) << outside;
+            EXPECT_EQ(game.MakeBasePath(outside), std::nullopt) << outside;
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder.root() / "escape"));
+    };
+    Run(game);
+    EXPECT_EQ(game.mainRuns, 1);
+}
+
 TEST_F(GameAppTest, ArchiveDatesAreKeptForTheFirstFiveSlots) {
     TestGame game;
     game.body = [&] {
