@@ -274,6 +274,11 @@ public:
 private:
     void CreateArchives();
     void DeleteArchives();
+    // Opens archive `slot` from `path` with index key `key`, uncached; true when it opened.
+    bool OpenSlot(int slot, const std::filesystem::path& path, std::string_view key);
+    // The layout table `name` of the system archive, unscrambled; false after the box
+    // `missingBox` when it cannot be read.
+    bool ReadLayoutTable(const char* name, const char* missingBox, std::vector<uint8_t>& table);
     // The roster's objects in the order they are deleted.
     void DeleteRoster();
     // "text [detail]" appended to the game's error log.

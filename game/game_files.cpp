@@ -79,13 +79,15 @@ std::filesystem::path InstallFile(const std::filesystem::path& base, const char*
     return platform::ResolveGamePath(base, name).value_or(base / name);
 }
 
-// The archive a picture is read from; null for the start-up folder. `refused` is set when the
-// picture would have to come from the folder but its name may not.
-CArchiveFile* PictureSource(CGameApp& app, std::string_view name, CArchiveFile* given,
-                            bool* refused) {
+// Loads picture `name` with `load` (a loader that answers 0 on success) from `given`, or from
+// the picture archive that holds it, or else from the start-up folder when the name may be read
+// from there. 1 when loaded.
+template <typename Load>
+int LoadPicture(CGameApp& app, std::string_view name, CArchiveFile* given, Load load) {
     CArchiveFile* source = given ? given : app.FindPictureArchive(name);
-    *refused = !source && !game::IsFolderPictureName(name);
-    return source;
+    if (!source && !game::IsFolderPictureName(name))
+        return 0;
+    return load(std::string(name), source) == 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -97,6 +99,8 @@ void CGameApp::CreateArchives() {
 }
 
 void CGameApp::DeleteArchives() {
+    // The display rebuilds file surfaces from the picture archive; it must not keep it.
+    GetDirectDrawManager().SetReloadArchive(nullptr);
     for (auto& archive : archives_)
         archive.reset();
     archiveOpen_.fill(false);
@@ -113,13 +117,19 @@ int CGameApp::OpenArchives() {
     return 1;
 }
 
-int CGameApp::OpenArchive(int slot, const std::filesystem::path& path, std::string_view key) {
+bool CGameApp::OpenSlot(int slot, const std::filesystem::path& path, std::string_view key) {
     CArchiveFile& archive = *archives_[slot];
     // Nothing is cached: every entry is read when it is needed.
     archive.GetCache().SetLimit(0);
     archive.SetKey(key);
     archiveOpen_[slot] = archive.Open(path) == 1;
-    if (!archiveOpen_[slot]) {
+    return archiveOpen_[slot];
+}
+
+int CGameApp::OpenArchive(int slot, const std::filesystem::path& path, std::string_view key) {
+    if (slot < 0 || slot >= kArchiveCount)
+        return 1;
+    if (!OpenSlot(slot, path, key)) {
         LogFileError(game_texts::kArchiveMissing, LogText(path));
         return 1;
     }
@@ -131,11 +141,7 @@ int CGameApp::OpenArchive(int slot, const std::filesystem::path& path, std::stri
 
 int CGameApp::OpenGra2Archive() {
     const std::filesystem::path path = InstallFile(GetBaseFolder(), kSubPictureArchiveName);
-    CArchiveFile& archive = *archives_[kSubPictureArchive];
-    archive.GetCache().SetLimit(0);
-    archive.SetKey(install_.archiveKeys[kSubPictureArchive]);
-    archiveOpen_[kSubPictureArchive] = archive.Open(path) == 1;
-    if (!archiveOpen_[kSubPictureArchive]) {
+    if (!OpenSlot(kSubPictureArchive, path, install_.archiveKeys[kSubPictureArchive])) {
         LogFileError(game_texts::kSubArchiveMissing, LogText(path));
         return 0;
     }
@@ -209,30 +215,24 @@ int CGameApp::FileExists(std::string_view name, int slot) {
 int CGameApp::LoadSurface(std::string_view name, CDirectDrawSurface& surface,
                           CArchiveFile* archive) {
     surface.Release();
-    bool refused = false;
-    CArchiveFile* source = PictureSource(*this, name, archive, &refused);
-    if (refused)
-        return 0;
-    return surface.Load(std::string(name), source) == 0 ? 1 : 0;
+    return LoadPicture(*this, name, archive, [&](const std::string& file, CArchiveFile* source) {
+        return surface.Load(file, source);
+    });
 }
 
 int CGameApp::LoadAlphaPlane(std::string_view name, CAlphaPlane& plane, CArchiveFile* archive) {
     if (plane.IsCreated())
         plane.Destroy();
-    bool refused = false;
-    CArchiveFile* source = PictureSource(*this, name, archive, &refused);
-    if (refused)
-        return 0;
-    return plane.LoadImage(std::string(name), source) == 0 ? 1 : 0;
+    return LoadPicture(*this, name, archive, [&](const std::string& file, CArchiveFile* source) {
+        return plane.LoadImage(file, source);
+    });
 }
 
 int CGameApp::LoadImage(std::string_view name, CDIB& picture, CArchiveFile* archive) {
     picture.Destroy();
-    bool refused = false;
-    CArchiveFile* source = PictureSource(*this, name, archive, &refused);
-    if (refused)
-        return 0;
-    return picture.Read(std::string(name), source) == 0 ? 1 : 0;
+    return LoadPicture(*this, name, archive, [&](const std::string& file, CArchiveFile* source) {
+        return picture.Read(file, source);
+    });
 }
 
 int CGameApp::Grayscale(CDirectDrawSurface& surface) {
@@ -262,27 +262,28 @@ int CGameApp::IsMpgMovie() const {
     return game::MpgMovieBy(game::FirstWordOf(InstallFile(GetBaseFolder(), kMovieIni)));
 }
 
+bool CGameApp::ReadLayoutTable(const char* name, const char* missingBox,
+                               std::vector<uint8_t>& table) {
+    if (!ReadFile(name, kSystemArchive, table)) {
+        platform::Active().GetDialogs().MessageBox(missingBox, "ERROR", platform::MB_OK);
+        return false;
+    }
+    if (IsScrambledTableName(name))
+        DescrambleTable(table, GetTableKey());
+    return true;
+}
+
 int CGameApp::LoadKeyAssignments() {
     std::vector<uint8_t> table;
-    if (!ReadFile(kKeyTable, kSystemArchive, table)) {
-        platform::Active().GetDialogs().MessageBox(game_texts::kNoSystem2, "ERROR",
-                                                   platform::MB_OK);
+    if (!ReadLayoutTable(kKeyTable, game_texts::kNoSystem2, table))
         return 0;
-    }
-    if (IsScrambledTableName(kKeyTable))
-        DescrambleTable(table, GetTableKey());
     return keyAssign_->Parse(table);
 }
 
 int CGameApp::LoadSystemButtons() {
     std::vector<uint8_t> definition;
-    if (!ReadFile(kButtonTable, kSystemArchive, definition)) {
-        platform::Active().GetDialogs().MessageBox(game_texts::kNoSystem1, "ERROR",
-                                                   platform::MB_OK);
+    if (!ReadLayoutTable(kButtonTable, game_texts::kNoSystem1, definition))
         return 0;
-    }
-    if (IsScrambledTableName(kButtonTable))
-        DescrambleTable(definition, GetTableKey());
     return systemButtons_->LoadDefinition(definition);
 }
 

@@ -23,18 +23,21 @@ bool CScreenTask::IsRunning() const {
     return tasks_ && tasks_->IsLinked(this);
 }
 
-void CScreenTask::Register() {
-    if (g_pApp)
-        g_pApp->GetWindow().GetReceiverList().Add(this, 0);
+int CScreenTask::Link(uint32_t priority) {
+    g_pApp->GetWindow().GetReceiverList().Add(this, 0);
+    tasks_ = &g_pApp->GetTaskList();
+    // An End of a screen that was not running leaves its kill flag set, and no sweep clears it;
+    // a screen that is not running starts afresh. A running one keeps a pending end.
+    if (!tasks_->IsLinked(this))
+        SetKill(0);
+    return tasks_->AddTask(this, priority);
 }
 
 int CScreenTask::Start(uint32_t priority) {
     if (!g_pApp)
         return 1;  // no application, nothing to run in
-    Register();
     priority_ = priority;
-    tasks_ = &g_pApp->GetTaskList();
-    const int result = tasks_->AddTask(this, priority);
+    const int result = Link(priority);
     clicked_ = 0;
     decided_ = 0;
     return result;
@@ -63,11 +66,8 @@ void CScreenTask::Suspend(int suspend) {
         }
         return;
     }
-    if (!IsRunning() && g_pApp) {
-        Register();
-        tasks_ = &g_pApp->GetTaskList();
-        tasks_->AddTask(this, priority_);
-    }
+    if (!IsRunning() && g_pApp)
+        Link(priority_);
 }
 
 int CScreenTask::Restart() {

@@ -37,7 +37,8 @@ public:
 
     // Lists the receiver with the application window (as a game object) and adds the task at
     // `priority`, remembered for Suspend. Clears the click flags. Answers AddTask's result:
-    // 0 added, 2 already running (the task keeps its place; a pending detach is cancelled).
+    // 0 added (afresh: an End while it was not running is forgotten), 2 already running (the
+    // task keeps its place and a pending end; a pending detach is cancelled).
     int Start(uint32_t priority);
     // Ends the task at the end of the current phase and drops the receiver; then, when both an
     // owner and a callback are set, calls the callback on the owner, once: both are cleared
@@ -69,7 +70,8 @@ protected:
 
 private:
     bool IsRunning() const;
-    void Register();
+    // Lists the receiver and adds the task at `priority`; AddTask's result.
+    int Link(uint32_t priority);
 
     EndCallback endCallback_ = nullptr;
     CTask* owner_ = nullptr;

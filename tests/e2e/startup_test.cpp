@@ -50,6 +50,23 @@ void PlayTwoSeconds(CGameApp& game, const std::filesystem::path& folder) {
     std::filesystem::current_path(oldDir);
 }
 
+// Every archive opened, the display paced 30 frames a second for the two seconds, the only box
+// was the quit question, nothing went wrong with a file, and the game wrote its settings and
+// took its window down.
+void ExpectACleanRun(const CGameApp& game, platform::headless::HeadlessBackend& backend,
+                     const GameFolder& folder) {
+    for (int slot = 0; slot < CGameApp::kArchiveCount; ++slot)
+        EXPECT_TRUE(game.IsArchiveOpen(slot)) << slot;
+    EXPECT_GE(game.GetFrameCount(), 55u);
+    EXPECT_LE(game.GetFrameCount(), 65u);
+    ASSERT_EQ(backend.dialogs().Boxes().size(), 1u) << "only the quit question";
+    EXPECT_EQ(backend.dialogs().Boxes()[0].text, game_texts::kQuitQuestion);
+    EXPECT_FALSE(std::filesystem::exists(folder.game() / "GameErrorLog.txt"))
+        << platform::testing::ReadText(folder.game() / "GameErrorLog.txt");
+    EXPECT_GT(std::filesystem::file_size(folder.game() / "sys" / "option.dat"), 0u);
+    EXPECT_FALSE(backend.window().IsCreated());
+}
+
 TEST(StartupTest, TheGameStartsRunsFramesAndWritesItsSettingsAtExit) {
     auto& backend = platform::headless::InstallHeadless();
     GameFolder folder;
@@ -58,20 +75,11 @@ TEST(StartupTest, TheGameStartsRunsFramesAndWritesItsSettingsAtExit) {
 
     CGameApp game;
     PlayTwoSeconds(game, folder.game());
-
-    for (int slot = 0; slot < CGameApp::kArchiveCount; ++slot)
-        EXPECT_TRUE(game.IsArchiveOpen(slot)) << slot;
-    // The display paces 30 frames a second for two seconds, and showed the black start-up screen
-    // (nothing has been drawn since, so nothing else needed showing).
-    EXPECT_GE(game.GetFrameCount(), 55u);
-    EXPECT_LE(game.GetFrameCount(), 65u);
+    ExpectACleanRun(game, backend, folder);
+    // The display showed the black start-up screen (nothing has been drawn since, so nothing
+    // else needed showing).
     EXPECT_GE(backend.presenter().ShowCount(), 1u);
     EXPECT_EQ(backend.presenter().LastFrame().Rgb(512, 384), 0u);
-    ASSERT_EQ(backend.dialogs().Boxes().size(), 1u) << "only the quit question";
-    EXPECT_EQ(backend.dialogs().Boxes()[0].text, game_texts::kQuitQuestion);
-    EXPECT_FALSE(std::filesystem::exists(folder.game() / "GameErrorLog.txt"));
-    EXPECT_GT(std::filesystem::file_size(folder.game() / "sys" / "option.dat"), 0u);
-    EXPECT_FALSE(backend.window().IsCreated());
 }
 
 TEST(StartupTest, TheBuiltDemoFolderStartsWithoutErrors) {
@@ -97,14 +105,7 @@ TEST(StartupTest, TheBuiltDemoFolderStartsWithoutErrors) {
 
     CGameApp game;
     PlayTwoSeconds(game, folder.game());
-
-    for (int slot = 0; slot < CGameApp::kArchiveCount; ++slot)
-        EXPECT_TRUE(game.IsArchiveOpen(slot)) << slot;
-    EXPECT_GE(game.GetFrameCount(), 55u);
-    EXPECT_EQ(backend.dialogs().Boxes().size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(folder.game() / "GameErrorLog.txt"))
-        << platform::testing::ReadText(folder.game() / "GameErrorLog.txt");
-    EXPECT_TRUE(std::filesystem::exists(folder.game() / "sys" / "option.dat"));
+    ExpectACleanRun(game, backend, folder);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/archive_file.h"
+#include "engine/direct_draw_manager.h"
 #include "engine/direct_draw_surface.h"
 #include "engine/draw.h"
 #include "engine/pixel_format.h"
@@ -107,6 +108,13 @@ protected:
     const std::vector<platform::headless::HeadlessDialogs::Box>& Boxes() {
         return backend.dialogs().Boxes();
     }
+    // The only box shown so far was this one.
+    void ExpectTheOneBox(const char* text, const char* caption, unsigned type) {
+        ASSERT_EQ(Boxes().size(), 1u) << text;
+        EXPECT_EQ(Boxes()[0].text, text);
+        EXPECT_EQ(Boxes()[0].caption, caption);
+        EXPECT_EQ(Boxes()[0].type, type);
+    }
 
     platform::headless::HeadlessBackend& backend = platform::headless::InstallHeadless();
     GameFolder folder;
@@ -130,10 +138,7 @@ TEST_F(GameAppTest, AnotherInstanceOrTheLauncherRefusesTheStartWithItsBox) {
         EXPECT_EQ(Run(game), 0);
         EXPECT_EQ(game.mainRuns, 0) << row.heldLock;
         EXPECT_FALSE(backend.window().IsCreated());
-        ASSERT_EQ(Boxes().size(), 1u) << row.heldLock;
-        EXPECT_EQ(Boxes()[0].text, row.text);
-        EXPECT_EQ(Boxes()[0].caption, game_texts::kCaption);
-        EXPECT_EQ(Boxes()[0].type, platform::MB_ICONERROR);
+        ExpectTheOneBox(row.text, game_texts::kCaption, platform::MB_ICONERROR);
     }
 }
 
@@ -147,10 +152,7 @@ TEST_F(GameAppTest, MissingInstallInformationEndsTheProgramWithItsBox) {
         game.body = [] {};
         EXPECT_EQ(RunIn(broken, game), 0);
         EXPECT_EQ(game.mainRuns, 0) << name;
-        ASSERT_EQ(Boxes().size(), 1u) << name;
-        EXPECT_EQ(Boxes()[0].text, game_texts::kNotInstalled);
-        EXPECT_EQ(Boxes()[0].caption, game_texts::kCaption);
-        EXPECT_EQ(Boxes()[0].type, platform::MB_ICONERROR);
+        ExpectTheOneBox(game_texts::kNotInstalled, game_texts::kCaption, platform::MB_ICONERROR);
     }
     // The refused start keeps no lock behind.
     EXPECT_TRUE(FreeForOthers("velmora_app"));
@@ -180,6 +182,30 @@ TEST_F(GameAppTest, AMissingSecondPictureArchiveIsLoggedAndTheGameStillRuns) {
     };
     Run(game);
     EXPECT_EQ(game.mainRuns, 1);
+}
+
+TEST_F(GameAppTest, AMissingLayoutTableIsSaidInABoxAndTheGameStillRuns) {
+    struct Row {
+        const char* table;
+        const char* box;
+    };
+    const std::vector<Row> rows = {
+        {"system1.lib", game_texts::kNoSystem1},
+        {"system2.lib", game_texts::kNoSystem2},
+    };
+    for (const Row& row : rows) {
+        GameFolder broken;
+        broken.archives["system.arc"].erase(row.table);
+        backend.dialogs().Clear();
+        TestGame game;
+        game.body = [&] {
+            ASSERT_TRUE(game.StartGame());
+            ExpectTheOneBox(row.box, "ERROR", platform::MB_OK);
+            EXPECT_TRUE(game.StepFrame());
+        };
+        RunIn(broken, game);
+        EXPECT_EQ(game.mainRuns, 1);
+    }
 }
 
 TEST_F(GameAppTest, PicturesComeFromGraThenGra2ThenTheStartupFolder) {
@@ -233,6 +259,22 @@ TEST_F(GameAppTest, PicturesComeFromGraThenGra2ThenTheStartupFolder) {
     EXPECT_EQ(game.mainRuns, 1);
 }
 
+TEST_F(GameAppTest, SurfacesRebuiltAfterTheGameIsGoneReadNoneOfItsArchives) {
+    // The display rebuilds file surfaces from the picture archive while the game runs; once
+    // the game and its archives are gone it must read them from the start-up folder.
+    const auto picture = SolidBmp(7, 7, 0, 0, 255);
+    WriteText(folder.game() / "late.bmp", std::string(picture.begin(), picture.end()));
+    {
+        TestGame game;
+        game.body = [&] { ASSERT_TRUE(game.StartGame()); };
+        Run(game);
+    }
+    CDirectDrawSurface surface;
+    ASSERT_EQ(surface.Load("late.bmp", nullptr), 0);
+    GetDirectDrawManager().Reload();
+    EXPECT_NE(surface.GetDDSurface(), nullptr) << "rebuilt from the folder";
+}
+
 TEST_F(GameAppTest, ReadFileGivesTheWholeEntryOrNothing) {
     TestGame game;
     game.body = [&] {
@@ -273,7 +315,10 @@ TEST_F(GameAppTest, TheCloseBoxAsksAndOnlyYesEndsTheGame) {
         ASSERT_TRUE(game.StartGame());
         EXPECT_FALSE(FreeForOthers("velmora_app"));
 
+        // Two presses answered no: one message a pass, so each pass asks once.
         backend.dialogs().QueueAnswer(platform::IDNO);
+        backend.dialogs().QueueAnswer(platform::IDNO);
+        backend.window().PushClose();
         backend.window().PushClose();
         EXPECT_TRUE(game.StepFrame());
         EXPECT_EQ(game.GetQuitRequest(), 0);
@@ -282,10 +327,12 @@ TEST_F(GameAppTest, TheCloseBoxAsksAndOnlyYesEndsTheGame) {
         EXPECT_EQ(Boxes()[0].type & 0xF, platform::MB_YESNO);
         EXPECT_TRUE(backend.window().IsCreated()) << "the close box never closes by itself";
         EXPECT_TRUE(game.StepFrame());
+        EXPECT_EQ(Boxes().size(), 2u);
+        EXPECT_EQ(game.GetFrameCount(), 2u);
 
         backend.window().PushClose();
         EXPECT_FALSE(game.StepFrame());
-        EXPECT_EQ(Boxes().size(), 2u);
+        EXPECT_EQ(Boxes().size(), 3u);
         EXPECT_EQ(game.GetYesNo().m_answer, 0) << "the answer is taken";
 
         game.EndGame();
@@ -333,6 +380,28 @@ TEST_F(GameAppTest, WithoutADisplayFormatTheGameRefusesToRun) {
     EXPECT_EQ(Boxes().back().type, platform::MB_OK);
     EXPECT_EQ(game.GetFrameCount(), 0u);
     EXPECT_FALSE(std::filesystem::exists(folder.game() / "sys" / "option.dat"));
+}
+
+TEST_F(GameAppTest, FilesOfTheInstallFolderStayInIt) {
+    WriteText(folder.game() / "MOVIE.INI", "off\n");
+    TestGame game;
+    game.body = [&] {
+        ASSERT_TRUE(game.StartGame());
+        EXPECT_EQ(game.IsMovieEnabled(), 0) << "found without regard to case";
+        EXPECT_EQ(game.IsMpgMovie(), 0);
+
+        EXPECT_EQ(game.MakeFolder("save"), 1);
+        EXPECT_EQ(game.MakeFolder("SAVE"), 1) << "an existing folder is no error";
+        EXPECT_TRUE(std::filesystem::is_directory(folder.game() / "save"));
+        EXPECT_EQ(game.MakeBasePath("save\\save1.sav"), folder.game() / "save" / "save1.sav");
+        for (const char* outside : {"..\\escape", "../escape", "/tmp/escape", "C:\\escape"}) {
+            EXPECT_EQ(game.MakeFolder(outside), 0) << outside;
+            EXPECT_EQ(game.MakeBasePath(outside), std::nullopt) << outside;
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder.root() / "escape"));
+    };
+    Run(game);
+    EXPECT_EQ(game.mainRuns, 1);
 }
 
 TEST_F(GameAppTest, ArchiveDatesAreKeptForTheFirstFiveSlots) {

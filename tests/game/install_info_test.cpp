@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/settings_store.h"
 #include "tests/platform/temp_folder.h"
@@ -68,11 +69,26 @@ TEST_F(InstallInfoTest, EachMissingValueMeansNotInstalled) {
     EXPECT_FALSE(info.Read(platform::SettingsStore((folder.path() / "none.ini").string())));
 }
 
-TEST_F(InstallInfoTest, AnInstallPathWithoutSeparatorGetsOne) {
-    values["INSTALL_PATH"] = "/games/ヴェルモラ";
-    InstallInfo info;
-    ASSERT_TRUE(Read(&info));
-    EXPECT_EQ(info.baseFolder, "/games/ヴェルモラ/");
+TEST_F(InstallInfoTest, TheInstallFolderEndsInExactlyOneSeparator) {
+    struct Row {
+        const char* stored;
+        const char* folder;
+    };
+    const std::vector<Row> rows = {
+        {"/games/ヴェルモラ", "/games/ヴェルモラ/"},
+        {"/games/velmora/", "/games/velmora/"},
+        // The installer's own form ends in a backslash, which is no separator on this system.
+        {"/games/velmora\\", "/games/velmora/"},
+        // "表" ends in the byte of a backslash; it is a character, not a separator.
+        {"/games/表", "/games/表/"},
+        {"/games/表\\", "/games/表/"},
+    };
+    for (const Row& row : rows) {
+        values["INSTALL_PATH"] = row.stored;
+        InstallInfo info;
+        ASSERT_TRUE(Read(&info)) << row.stored;
+        EXPECT_EQ(info.baseFolder, row.folder) << row.stored;
+    }
 }
 
 TEST_F(InstallInfoTest, ValuesLongerThanTheirFieldAreRefused) {

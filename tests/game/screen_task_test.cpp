@@ -38,7 +38,12 @@ public:
 
 class Screen : public CScreenTask {
 public:
-    Screen() { SetClassNames("CTestScreen", "CTestScreen::label"); }
+    Screen() {
+        SetClassNames("CTestScreen", "CTestScreen::label");
+        SetHandler(0, &Screen::Frame);
+    }
+    void Frame() { ++frames; }
+    int frames = 0;
 };
 
 class ScreenTaskTest : public testing::Test {
@@ -145,6 +150,36 @@ TEST_F(ScreenTaskTest, StartOnARunningScreenKeepsItsPlaceButCancelsTheDetach) {
         EXPECT_FALSE(screen.IsDetachRequested());
         EXPECT_EQ(screen.GetClicked(), 0);
         EXPECT_EQ(screen.GetDecided(), 0);
+    });
+}
+
+TEST_F(ScreenTaskTest, AnEndOfAScreenThatIsNotRunningDoesNotEndItsNextRun) {
+    WithApp([&] {
+        Screen screen;
+        screen.Start(0x80000000u);
+        screen.End();
+        Tasks().RunPhase(0);
+        screen.End();  // closed again after it left: nothing to end
+        for (bool viaSuspend : {false, true}) {
+            const int before = screen.frames;
+            if (viaSuspend) {
+                screen.Suspend(1);
+                Tasks().RunPhase(0);
+                screen.End();
+                screen.Suspend(0);
+            } else {
+                screen.Start(0x80000000u);
+            }
+            Tasks().RunPhase(0);
+            Tasks().RunPhase(0);
+            EXPECT_EQ(screen.frames, before + 2) << viaSuspend;
+            EXPECT_TRUE(Tasks().IsLinked(&screen)) << viaSuspend;
+        }
+        // Ended and started again before the sweep: it is still running, so the end stands.
+        screen.End();
+        EXPECT_EQ(screen.Start(0x80000000u), 2);
+        Tasks().RunPhase(0);
+        EXPECT_FALSE(Tasks().IsLinked(&screen));
     });
 }
 
