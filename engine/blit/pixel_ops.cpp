@@ -273,12 +273,6 @@ void NoiseRows(const SurfaceView& dst, const Rect& r) {
     }
 }
 
-// Runs fn(traits) for the view's format; `fallback` for an unknown code.
-template <typename Fn>
-int OnFormat(const SurfaceView& v, int fallback, Fn&& fn) {
-    return pixel::Dispatch(v.format, fallback, std::forward<Fn>(fn));
-}
-
 }  // namespace
 
 int ClipLine(int width, int height, int* x0, int* y0, int* x1, int* y1) {
@@ -308,8 +302,9 @@ int DrawLightLineMasked(const SurfaceView& dst, int x0, int y0, int x1, int y1, 
                         const PlaneView& mask) {
     if (dst.Empty())
         return 1;
-    return OnFormat(
-        dst, 0, [&](auto f) { return LightLine<decltype(f)>(dst, x0, y0, x1, y1, level, mask); });
+    return pixel::Dispatch(dst.format, 0, [&](auto f) {
+        return LightLine<decltype(f)>(dst, x0, y0, x1, y1, level, mask);
+    });
 }
 
 int FillAlpha(const SurfaceView& dst, int a, int r, int g, int b) {
@@ -330,7 +325,7 @@ int FillRectAlpha(const SurfaceView& dst, int x, int y, int w, int h, int a, int
                      static_cast<uint8_t>(std::clamp(g, 0, 255)),
                      static_cast<uint8_t>(std::clamp(b, 0, 255))};
     a = std::clamp(a, 0, 255);
-    OnFormat(dst, 0, [&](auto f) {
+    pixel::Dispatch(dst.format, 0, [&](auto f) {
         TintRect<decltype(f)>(dst, visible, a, colour);
         return 0;
     });
@@ -352,7 +347,7 @@ int ScreenBlt(const SurfaceView& dst, int dx, int dy, int w, int h, const Surfac
         !ClipBlit(dx, dy, dst.width, dst.height, sx, sy, src.width, src.height, w, h, &area)) {
         return 3;
     }
-    OnFormat(dst, 0, [&](auto f) {
+    pixel::Dispatch(dst.format, 0, [&](auto f) {
         ScreenRows<decltype(f)>(dst, src, area);
         return 0;
     });
@@ -375,7 +370,7 @@ int KeyRecolorBlt(const SurfaceView& dst, int dx, int dy, int w, int h, const Su
     const Rgb colour{static_cast<uint8_t>(std::clamp(r, 0, 255)),
                      static_cast<uint8_t>(std::clamp(g, 0, 255)),
                      static_cast<uint8_t>(std::clamp(b, 0, 255))};
-    OnFormat(dst, 0, [&](auto f) {
+    pixel::Dispatch(dst.format, 0, [&](auto f) {
         RecolorRows<decltype(f)>(dst, src, area, colour);
         return 0;
     });
@@ -386,7 +381,7 @@ int KeyRecolorBlt(const SurfaceView& dst, int dx, int dy, int w, int h, const Su
 void Invert(const SurfaceView& dst) {
     if (dst.Empty())
         return;
-    OnFormat(dst, 0, [&](auto f) {
+    pixel::Dispatch(dst.format, 0, [&](auto f) {
         InvertAll<decltype(f)>(dst);
         return 0;
     });
@@ -404,7 +399,7 @@ int Noise(const SurfaceView& dst, int x, int y, int w, int h) {
     Rect visible;
     if (!ClipRect(x, y, w, h, dst.width, dst.height, &visible))
         return 0;
-    return OnFormat(dst, 0, [&](auto f) {
+    return pixel::Dispatch(dst.format, 0, [&](auto f) {
         NoiseRows<decltype(f)>(dst, visible);
         return 0;
     });
@@ -429,7 +424,7 @@ int DrawPlaneGrey(const SurfaceView& dst, int x, int y, int w, int h, const Plan
     if (!ClipBlit(x, y, dst.width, dst.height, sx, sy, plane.width, plane.height, w, h, &area)) {
         return 1;
     }
-    OnFormat(dst, 0, [&](auto f) {
+    pixel::Dispatch(dst.format, 0, [&](auto f) {
         using F = decltype(f);
         for (int i = 0; i < area.h; ++i) {
             uint8_t* p = At<F>(dst, area.dx, area.dy + i);
