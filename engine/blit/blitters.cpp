@@ -33,12 +33,6 @@ void Report(Rect* drawn, const BlitArea& a) {
         *drawn = Rect{a.dx, a.dy, a.w, a.h};
 }
 
-// One weight per pixel spread to the three bytes of a 24-bit pixel.
-void Spread3(const uint8_t* w, int pixels, uint8_t* out) {
-    for (int p = 0; p < pixels; ++p)
-        out[3 * p] = out[3 * p + 1] = out[3 * p + 2] = w[p];
-}
-
 void KeyCopyRow(int format, uint8_t* d, const uint8_t* s, int pixels) {
     const RowKernels& k = Kernels();
     switch (format) {
@@ -108,7 +102,7 @@ void AlphaBlend(const SurfaceView& dst, const SurfaceView& src, const BlitArea& 
                 break;
             }
             case pixel::kCode888:
-                Spread3(byteWeights(), w, spread);
+                SpreadWeights3(byteWeights(), w, spread);
                 (mmx ? k.groupBytes : k.tableBytes)(d, d, s, spread, w * 3);
                 break;
             case pixel::kCode8888:
@@ -300,7 +294,7 @@ int MaskBlend(const SurfaceView& dst, const SurfaceView& from, const SurfaceView
                 break;
             case pixel::kCode888:
             case pixel::kCodeNone:
-                Spread3(m, w, spread);
+                SpreadWeights3(m, w, spread);
                 (mmx ? k.mulBytes : k.tableBytes)(d, a, b, spread, w * 3);
                 break;
             case pixel::kCode8888:

@@ -53,6 +53,12 @@ struct RowKernels {
     void (*opacityWeights)(uint8_t* out, const uint8_t* alpha, int g, int n);
 };
 
+// One weight per pixel spread to the three bytes of a 24-bit pixel, for the byte kernels.
+inline void SpreadWeights3(const uint8_t* w, int pixels, uint8_t* out) {
+    for (int p = 0; p < pixels; ++p)
+        out[3 * p] = out[3 * p + 1] = out[3 * p + 2] = w[p];
+}
+
 enum class KernelSet { kReference, kSse2, kAvx2 };
 
 // The set the blitters use: the widest this processor runs, unless one was chosen.

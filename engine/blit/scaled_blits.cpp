@@ -339,8 +339,7 @@ bool ZoomBlendUnscaled(const SurfaceView& dst, const SurfaceView& src, const Zoo
                 k.fadeColour4(d, d, s, a, g, w);
             } else {
                 k.opacityWeights(weights, a, g, w);
-                for (int i = 0; i < w; ++i)
-                    spread[3 * i] = spread[3 * i + 1] = spread[3 * i + 2] = weights[i];
+                SpreadWeights3(weights, w, spread);
                 k.tableBytes(d, d, s, spread, w * 3);
             }
         }
