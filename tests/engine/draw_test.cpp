@@ -11,21 +11,14 @@
 #include "engine/qlm_app.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/messages.h"
+#include "tests/engine/test_app.h"
 #include "velmora_engine/draw_texts.h"
 
 namespace {
 
 using platform::headless::Frame;
 
-class TestApp : public CQLMApp {
-public:
-    int Main() override {
-        if (body)
-            body();
-        return 0;
-    }
-    std::function<void()> body;
-};
+using engine_testing::TestApp;
 
 // The game's start-up (1024 x 768, wide layout possible) on a headless screen of the given
 // format; each test runs inside the application's Main.
