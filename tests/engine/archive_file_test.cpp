@@ -13,6 +13,7 @@
 #include "engine/lzss_encoder.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/text.h"
+#include "tests/platform/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -109,18 +110,10 @@ std::string ReadEntry(CArchiveFile& archive, std::string_view name) {
 
 class ArchiveFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        backend_ = &platform::headless::InstallHeadless();
-        dir_ = fs::temp_directory_path() /
-               ("velmora_archive_test_" + std::to_string(::getpid()) + "_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { backend_ = &platform::headless::InstallHeadless(); }
 
     fs::path Write(const std::string& name, const Bytes& bytes) {
-        fs::path path = dir_ / name;
+        fs::path path = folder_.path() / name;
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         return path;
@@ -131,7 +124,7 @@ protected:
     static std::string LastLog() { return g_ErrorLog().GetLastMessage(); }
 
     platform::headless::HeadlessBackend* backend_ = nullptr;
-    fs::path dir_;
+    platform::testing::TempFolder folder_;
 };
 
 TEST(ArcEntry, RecordIs44BytesWithItsFieldsInPlace) {
@@ -389,7 +382,7 @@ TEST_F(ArchiveFileTest, BufferSmallerThanTheEntryIsRefused) {
 TEST_F(ArchiveFileTest, MissingFileShowsItsBoxAndKeepsTheMap) {
     CArchiveFile archive;
     ASSERT_EQ(archive.Open(Write("good.arc", ArchiveBuilder(false).Add("a.txt", "A").Build())), 1);
-    const fs::path missing = dir_ / "missing.arc";
+    const fs::path missing = folder_.path() / "missing.arc";
     EXPECT_EQ(archive.Open(missing), 0);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text,

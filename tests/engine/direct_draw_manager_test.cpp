@@ -2,21 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "engine/direct_draw_surface.h"
 #include "engine/error_log.h"
 #include "platform/headless/headless_backend.h"
+#include "tests/engine/screen_formats.h"
 
 namespace {
 
+using engine_testing::kDrawableScreenFormats;
+using engine_testing::ScreenFormat;
+
 TEST(DirectDrawManager, ClassifiesTheScreenFormat) {
-    struct Case {
-        platform::PixelLayout layout;
-        int code;
-    } cases[] = {
-        {platform::kLayoutXrgb8888, 8888},
-        {platform::kLayoutRgb24, 888},
-        {platform::kLayoutRgb565, 565},
-        {platform::kLayoutXrgb1555, 555},
+    // Besides the drawable layouts: other masks and depths, most of which it cannot draw in.
+    const ScreenFormat others[] = {
         {{16, 0x7C00, 0x3E0, 0x1F}, 555},
         {{16, 0xF800, 0x7E0, 0x1F}, 565},
         {{16, 0x1F, 0x7E0, 0xF800}, 0},  // blue on top
@@ -26,7 +27,9 @@ TEST(DirectDrawManager, ClassifiesTheScreenFormat) {
         {{8, 0, 0, 0}, 0},
         {{}, 0},
     };
-    for (const Case& c : cases) {
+    std::vector<ScreenFormat> cases = kDrawableScreenFormats;
+    cases.insert(cases.end(), std::begin(others), std::end(others));
+    for (const ScreenFormat& c : cases) {
         EXPECT_EQ(CDirectDrawManager::ClassifyPixelFormat(c.layout), c.code)
             << c.layout.bitsPerPixel << " " << std::hex << c.layout.redMask;
     }

@@ -6,27 +6,24 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "engine/direct_draw_manager.h"
 #include "engine/error_log.h"
 #include "platform/headless/headless_backend.h"
+#include "tests/engine/screen_formats.h"
 #include "tests/platform/temp_folder.h"
 
 namespace {
 
-struct FormatCase {
-    platform::PixelLayout layout;
-    int code;
-};
+using FormatCase = engine_testing::ScreenFormat;
 
-const FormatCase kFormats[] = {
-    {platform::kLayoutXrgb8888, 8888},
-    {platform::kLayoutRgb24, 888},
-    {platform::kLayoutRgb565, 565},
-    {platform::kLayoutXrgb1555, 555},
+std::vector<FormatCase> Formats() {
+    std::vector<FormatCase> formats = engine_testing::kDrawableScreenFormats;
     // A screen format the engine cannot draw in: the surfaces are 24-bit pictures.
-    {{8, 0, 0, 0}, 0},
-};
+    formats.push_back({{8, 0, 0, 0}, 0});
+    return formats;
+}
 
 pixel::Rgb PixelAt(CDirectDrawSurface& s, int x, int y) {
     DeviceContext dc;
@@ -165,7 +162,7 @@ TEST_P(SurfaceTest, PicturesGoInAndOutThroughTheDeviceContexts) {
     EXPECT_EQ(saved.GetPixel(0, 0)[1], 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, SurfaceTest, testing::ValuesIn(kFormats), [](const auto& param) {
+INSTANTIATE_TEST_SUITE_P(Formats, SurfaceTest, testing::ValuesIn(Formats()), [](const auto& param) {
     return "Code" + std::to_string(param.param.code);
 });
 

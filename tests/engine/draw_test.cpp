@@ -11,21 +11,15 @@
 #include "engine/qlm_app.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/messages.h"
+#include "tests/engine/screen_formats.h"
+#include "tests/engine/test_app.h"
 #include "velmora_engine/draw_texts.h"
 
 namespace {
 
 using platform::headless::Frame;
 
-class TestApp : public CQLMApp {
-public:
-    int Main() override {
-        if (body)
-            body();
-        return 0;
-    }
-    std::function<void()> body;
-};
+using engine_testing::TestApp;
 
 // The game's start-up (1024 x 768, wide layout possible) on a headless screen of the given
 // format; each test runs inside the application's Main.
@@ -51,16 +45,7 @@ protected:
 };
 
 TEST_F(DrawTest, FlipPresentsTheDirtyPartInEveryFormatAndPaces) {
-    struct Case {
-        platform::PixelLayout layout;
-        int code;
-    } cases[] = {
-        {platform::kLayoutXrgb8888, 8888},
-        {platform::kLayoutRgb24, 888},
-        {platform::kLayoutRgb565, 565},
-        {platform::kLayoutXrgb1555, 555},
-    };
-    for (const Case& c : cases) {
+    for (const engine_testing::ScreenFormat& c : engine_testing::kDrawableScreenFormats) {
         SCOPED_TRACE(c.code);
         backend_.presenter().SetPixelLayout(c.layout);
         RunGame([&] {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include "tests/platform/temp_folder.h"
 
 namespace {
 
@@ -52,9 +52,8 @@ TEST(ErrorLog, CutNeverSplitsADoubleByteCharacter) {
 }
 
 TEST(ErrorLog, OnlyModeOneAppendsToTheFile) {
-    std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                 ("velmora_errorlog_" + std::to_string(getpid()) + ".txt");
-    std::filesystem::remove(file);
+    const platform::testing::TempFolder folder;
+    const std::filesystem::path file = folder.path() / "errorlog.txt";
     CErrorLog log(file.string());
     log.Write("kept only");
     EXPECT_FALSE(std::filesystem::exists(file));
@@ -71,7 +70,6 @@ TEST(ErrorLog, OnlyModeOneAppendsToTheFile) {
     EXPECT_TRUE(IsStampedLine(lines[0], "CSoundManager::Init 3")) << lines[0];
     EXPECT_TRUE(IsStampedLine(lines[1], "-7")) << lines[1];
     EXPECT_EQ(log.GetLastMessage(), "-7");
-    std::filesystem::remove(file);
 }
 
 }  // namespace

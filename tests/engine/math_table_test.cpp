@@ -9,6 +9,7 @@
 
 #include "engine/matrix4.h"
 #include "engine/vector3.h"
+#include "tests/platform/temp_folder.h"
 
 namespace {
 
@@ -41,22 +42,6 @@ struct DirectTables {
             }
         }
     }
-};
-
-class TempDir {
-public:
-    TempDir() {
-        path_ =
-            fs::temp_directory_path() /
-            ("velmora_math_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    fs::path operator/(const char* name) const { return path_ / name; }
-
-private:
-    fs::path path_;
 };
 
 void WriteCache(const CMathTable& t, const fs::path& path, size_t cut) {
@@ -121,27 +106,27 @@ TEST(MathTable, ListedPoints) {
 }
 
 TEST(MathTable, CacheIsUsedOnlyWhenCompleteAndNeverWritten) {
-    TempDir dir;
+    platform::testing::TempFolder dir;
     CMathTable computed;
-    ASSERT_EQ(computed.Build(64, 48, dir / "cr.dat"), 0);
-    EXPECT_FALSE(fs::exists(dir / "cr.dat"));
+    ASSERT_EQ(computed.Build(64, 48, dir.path() / "cr.dat"), 0);
+    EXPECT_FALSE(fs::exists(dir.path() / "cr.dat"));
     CMathTable marked;
     marked.Build(64, 48, "no such cache");
     marked.sin1024[0] = 77;  // a value no computation gives, to tell where the tables came from
     marked.angleTable[5] = -3;
 
-    WriteCache(marked, dir / "cr.dat", 0);
+    WriteCache(marked, dir.path() / "cr.dat", 0);
     CMathTable fromCache;
-    ASSERT_EQ(fromCache.Build(64, 48, dir / "cr.dat"), 0);
+    ASSERT_EQ(fromCache.Build(64, 48, dir.path() / "cr.dat"), 0);
     EXPECT_EQ(fromCache.sin1024[0], 77);
     EXPECT_EQ(fromCache.angleTable, marked.angleTable);
     EXPECT_EQ(fromCache.cos1024, computed.cos1024);
     EXPECT_EQ(fromCache.thresholdTable, computed.thresholdTable);
     EXPECT_EQ(fromCache.sinTable, computed.sinTable);  // never cached
 
-    WriteCache(marked, dir / "short.dat", 1);
+    WriteCache(marked, dir.path() / "short.dat", 1);
     CMathTable fromShort;
-    ASSERT_EQ(fromShort.Build(64, 48, dir / "short.dat"), 0);
+    ASSERT_EQ(fromShort.Build(64, 48, dir.path() / "short.dat"), 0);
     EXPECT_EQ(fromShort.sin1024, computed.sin1024);
     EXPECT_EQ(fromShort.angleTable, computed.angleTable);
     EXPECT_EQ(fromShort.cos1024, computed.cos1024);

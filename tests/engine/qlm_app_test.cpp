@@ -11,21 +11,11 @@
 #include "engine/engine_statics.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/messages.h"
+#include "tests/engine/test_app.h"
 
 namespace {
 
-// An application whose main loop is the test's own.
-class TestApp : public CQLMApp {
-public:
-    int Main() override {
-        ++mainRuns;
-        if (body)
-            body();
-        return 0;
-    }
-    std::function<void()> body;
-    int mainRuns = 0;
-};
+using engine_testing::TestApp;
 
 class QLMAppTest : public testing::Test {
 protected:

@@ -24,6 +24,7 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_presenter.h"
 #include "platform/sdl/sdl_window.h"
+#include "tests/engine/test_app.h"
 #include "tests/support/xvfb.h"
 
 // Last: the X11 headers behind it define macros (None, Bool, Status) that clash with others.
@@ -31,7 +32,6 @@
 #undef None
 #undef Bool
 #undef Status
-
 
 namespace {
 
@@ -112,14 +112,7 @@ std::pair<int, int> FindPicture(const Screenshot& shot, const std::vector<uint8_
     return {-1, -1};
 }
 
-class TestApp : public CQLMApp {
-public:
-    int Main() override {
-        body();
-        return 0;
-    }
-    std::function<void()> body;
-};
+using engine_testing::TestApp;
 
 class SdlDisplay : public testing::TestWithParam<int> {};
 

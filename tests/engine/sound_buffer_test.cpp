@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,6 +18,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/sdl/sdl_timers.h"
 #include "tests/engine/sound_fixtures.h"
+#include "tests/platform/temp_folder.h"
 #include "velmora_engine/sound_texts.h"
 
 namespace {
@@ -427,8 +426,8 @@ TEST_F(SoundBufferTest, StaticBuffersFromEveryKindOfFile) {
 }
 
 TEST_F(SoundBufferTest, StaticBufferFromAFileKeepsItsName) {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("velmora_sound_" + std::to_string(getpid()));
+    const platform::testing::TempFolder folder;
+    const std::filesystem::path path = folder.path() / "tone.wav";
     const Bytes wav = sound_fixtures::ToneWav(22050, 1, 16, 100);
     ASSERT_TRUE(platform::WriteFileAtomic(path, wav.data(), wav.size()));
     CSoundBuffer buffer;

@@ -16,6 +16,7 @@
 #include "engine/byte_io.h"
 #include "game/csv_reader.h"
 #include "platform/text.h"
+#include "tests/game/stored_text.h"
 #include "tests/platform/temp_folder.h"
 #include "velmora_engine/archive_keys.h"
 
@@ -83,13 +84,7 @@ inline Bytes BuildArchive(const std::map<std::string, Bytes>& entries, std::stri
 
 // A ".lib" layout table as stored: CP932 with CR LF, scrambled with the built-in key.
 inline Bytes LayoutTable(const std::string& utf8Lines) {
-    std::string text;
-    for (char c : platform::Utf8ToCp932(utf8Lines)) {
-        if (c == '\n')
-            text += '\r';
-        text += c;
-    }
-    Bytes bytes = ToBytes(text);
+    Bytes bytes = ToBytes(stored_text::AsStored(utf8Lines));
     ScrambleTable(bytes, archive_keys::kTableKey);
     return bytes;
 }

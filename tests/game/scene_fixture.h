@@ -2,8 +2,6 @@
 // A scene without its task: the components the runner and the commands work on, scripts held in
 // memory, and a play control that records what the commands asked of the play.
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -33,6 +31,7 @@
 #include "platform/random.h"
 #include "platform/text.h"
 #include "tests/game/stored_text.h"
+#include "tests/platform/temp_folder.h"
 
 namespace scene_test {
 
@@ -263,11 +262,7 @@ public:
 class PlayFixture {
 public:
     explicit PlayFixture(std::string variableTable = kVariables)
-        : backend_(platform::headless::InstallHeadless()),
-          base_(
-              std::filesystem::temp_directory_path() /
-              ("velmora_scene_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++))) {
-        std::filesystem::create_directories(base_);
+        : backend_(platform::headless::InstallHeadless()) {
         data["variable.csv"] = std::move(variableTable);
         variables.LoadFromText(data["variable.csv"]);
         host.play = &play;
@@ -278,14 +273,12 @@ public:
             log.emplace_back(std::string(message) + " [" + std::string(detail) + "]");
         };
         services.readFlags = &kidoku;
-        services.baseFolder = base_;
+        services.baseFolder = Base();
         services.host = &host;
         play.Attach(std::move(services));
     }
-    ~PlayFixture() { std::filesystem::remove_all(base_); }
-
     platform::headless::HeadlessBackend& Backend() { return backend_; }
-    const std::filesystem::path& Base() const { return base_; }
+    const std::filesystem::path& Base() const { return base_.path(); }
 
     void AddScript(const std::string& name, std::string_view source) {
         scripts[platform::FoldCase(name)] = GameText(source);
@@ -308,9 +301,8 @@ public:
     CScenePlay play{variables};
 
 private:
-    static inline int counter_ = 0;
     platform::headless::HeadlessBackend& backend_;
-    std::filesystem::path base_;
+    platform::testing::TempFolder base_;
 };
 
 }  // namespace scene_test

@@ -9,19 +9,11 @@
 #include "engine/qlm_app.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/messages.h"
+#include "tests/engine/test_app.h"
 
 namespace {
 
-// An application whose main loop is the test's own, so the screen runs in a real task list and
-// receiver list.
-class TestApp : public CQLMApp {
-public:
-    int Main() override {
-        body();
-        return 0;
-    }
-    std::function<void()> body;
-};
+using engine_testing::TestApp;
 
 // The owner: counts its end callbacks and may act from inside one.
 class Owner : public CTask {

@@ -15,31 +15,25 @@
 #include "engine/sound_manager.h"
 #include "platform/files.h"
 #include "platform/headless/headless_backend.h"
+#include "tests/platform/temp_folder.h"
+#include "tests/support/build_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path BinaryDir() {
-    if (const char* dir = std::getenv("VELMORA_BINARY_DIR"))
-        return dir;
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-}
+using test_support::BinaryDir;
 
 class DemoSoundsTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = new fs::path(fs::temp_directory_path() /
-                            ("velmora_demo_sounds_" + std::to_string(::getpid())));
+        folder_ = new platform::testing::TempFolder;
         const std::string command =
-            (BinaryDir() / "bin" / "velmora-demo-sounds").string() + " '" + dir_->string() + "'";
+            (BinaryDir() / "bin" / "velmora-demo-sounds").string() + " '" + dir().string() + "'";
         const int status = std::system(command.c_str());
         exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    static void TearDownTestSuite() {
-        fs::remove_all(*dir_);
-        delete dir_;
-    }
+    static void TearDownTestSuite() { delete folder_; }
     void SetUp() override {
         ASSERT_EQ(exitCode_, 0);
         backend_ = &platform::headless::InstallHeadless();
@@ -47,17 +41,19 @@ protected:
     }
     int Create(CSoundBuffer& buffer, const std::string& name, uint32_t flags) {
         std::vector<uint8_t> bytes;
-        EXPECT_TRUE(platform::ReadWholeFile(*dir_ / name, &bytes)) << name;
+        EXPECT_TRUE(platform::ReadWholeFile(dir() / name, &bytes)) << name;
         return CSoundManager::CreateBuffer(&buffer, bytes.data(), uint32_t(bytes.size()), flags);
     }
 
-    static fs::path* dir_;
+    static const fs::path& dir() { return folder_->path(); }
+
+    static platform::testing::TempFolder* folder_;
     static int exitCode_;
     platform::headless::HeadlessBackend* backend_ = nullptr;
     CQLMWindow window_;
     CSoundManager manager_;
 };
-fs::path* DemoSoundsTest::dir_ = nullptr;
+platform::testing::TempFolder* DemoSoundsTest::folder_ = nullptr;
 int DemoSoundsTest::exitCode_ = -1;
 
 TEST_F(DemoSoundsTest, EverySoundLoadsInItsFormatAndPlays) {

@@ -6,15 +6,15 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/archive_file.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/text.h"
+#include "tests/platform/temp_folder.h"
+#include "tests/support/build_folder.h"
 #include "velmora_engine/archive_keys.h"
 
 namespace fs = std::filesystem;
@@ -26,16 +26,8 @@ struct Result {
     std::string out, err;
 };
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Spit(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using platform::testing::ReadText;
+using platform::testing::WriteText;
 
 std::string Quote(const std::string& arg) {
     std::string q = "'";
@@ -44,48 +36,40 @@ std::string Quote(const std::string& arg) {
     return q + "'";
 }
 
-// The build folder: from the environment, else the folder above this test program's bin/.
-fs::path BinaryDir() {
-    if (const char* dir = std::getenv("VELMORA_BINARY_DIR"))
-        return dir;
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-}
+using test_support::BinaryDir;
 
 class VelmoraArcTest : public testing::Test {
 protected:
     void SetUp() override {
         tool_ = BinaryDir() / "bin" / "velmora-arc";
         ASSERT_TRUE(fs::exists(tool_)) << tool_;
-        dir_ = fs::temp_directory_path() /
-               ("velmora_arc_test_" + std::to_string(::getpid()) + "_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "in");
+        fs::create_directories(dir() / "in");
         platform::headless::InstallHeadless();
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     Result Run(const std::vector<std::string>& args) {
         std::string command = Quote(tool_.string());
         for (const std::string& a : args)
             command += " " + Quote(a);
         command +=
-            " >" + Quote((dir_ / "stdout").string()) + " 2>" + Quote((dir_ / "stderr").string());
+            " >" + Quote((dir() / "stdout").string()) + " 2>" + Quote((dir() / "stderr").string());
         Result r;
         int status = std::system(command.c_str());
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = Slurp(dir_ / "stdout");
-        r.err = Slurp(dir_ / "stderr");
+        r.out = ReadText(dir() / "stdout");
+        r.err = ReadText(dir() / "stderr");
         return r;
     }
     std::string In(const std::string& name, const std::string& content) {
-        Spit(dir_ / "in" / name, content);
-        return (dir_ / "in" / name).string();
+        WriteText(dir() / "in" / name, content);
+        return (dir() / "in" / name).string();
     }
-    std::string Path(const std::string& name) { return (dir_ / name).string(); }
+    std::string Path(const std::string& name) { return (dir() / name).string(); }
+
+    const fs::path& dir() const { return folder_.path(); }
 
     fs::path tool_;
-    fs::path dir_;
+    platform::testing::TempFolder folder_;
 };
 
 TEST_F(VelmoraArcTest, PackedAndPlainArchivesUnpackByteForByte) {
@@ -111,7 +95,7 @@ TEST_F(VelmoraArcTest, PackedAndPlainArchivesUnpackByteForByte) {
             if (packed)
                 args.insert(args.begin() + 1, "--packed");
             if (asFolder) {
-                args.push_back((dir_ / "in").string());
+                args.push_back((dir() / "in").string());
             } else {
                 args.insert(args.end(), paths.begin(), paths.end());
             }
@@ -126,11 +110,11 @@ TEST_F(VelmoraArcTest, PackedAndPlainArchivesUnpackByteForByte) {
             EXPECT_EQ(archive.GetCount(), files.size());
             EXPECT_NE(archive.Find(platform::Utf8ToCp932("イベントＣＧリスト.csv")), nullptr);
 
-            fs::remove_all(dir_ / "out");
+            fs::remove_all(dir() / "out");
             Result unpacked = Run({"unpack", "--key", "Abcd", arc, Path("out")});
             ASSERT_EQ(unpacked.exitCode, 0) << unpacked.err;
             for (const auto& [name, content] : files) {
-                EXPECT_EQ(Slurp(dir_ / "out" / name), content) << name << " packed " << packed;
+                EXPECT_EQ(ReadText(dir() / "out" / name), content) << name << " packed " << packed;
             }
         }
     }
@@ -157,11 +141,11 @@ TEST_F(VelmoraArcTest, ListShowsEveryEntryInNameOrder) {
 
 TEST_F(VelmoraArcTest, BrokenArchiveIsAnErrorWithItsReason) {
     ASSERT_EQ(Run({"pack", Path("good.arc"), In("a.txt", "abc"), In("b.txt", "def")}).exitCode, 0);
-    const std::string good = Slurp(Path("good.arc"));
-    Spit(Path("cut.arc"), good.substr(0, 60));
+    const std::string good = ReadText(Path("good.arc"));
+    WriteText(Path("cut.arc"), good.substr(0, 60));
     std::string pastEnd = good;
     pastEnd.resize(good.size() - 2);
-    Spit(Path("short.arc"), pastEnd);
+    WriteText(Path("short.arc"), pastEnd);
     struct Row {
         const char* what;
         std::vector<std::string> args;
@@ -224,29 +208,29 @@ TEST_F(VelmoraArcTest, UnpackKeepsEveryEntryInsideItsFolder) {
     }
     for (size_t i = 0; i < names.size(); ++i)
         out.WriteU8('z');
-    Spit(Path("evil.arc"), std::string(bytes.begin(), bytes.end()));
+    WriteText(Path("evil.arc"), std::string(bytes.begin(), bytes.end()));
 
     Result r = Run({"unpack", "--key", "", Path("evil.arc"), Path("out/deep")});
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.err.find("not a plain file name"), std::string::npos) << r.err;
-    EXPECT_EQ(Slurp(dir_ / "out" / "deep" / "fine.txt"), "z");
-    EXPECT_FALSE(fs::exists(dir_ / "out" / "evil.txt"));
-    EXPECT_FALSE(fs::exists(dir_ / "out" / "deep" / "sub"));
+    EXPECT_EQ(ReadText(dir() / "out" / "deep" / "fine.txt"), "z");
+    EXPECT_FALSE(fs::exists(dir() / "out" / "evil.txt"));
+    EXPECT_FALSE(fs::exists(dir() / "out" / "deep" / "sub"));
 }
 
 // Unpacking into a folder that holds other files replaces only the entries' own files.
 TEST_F(VelmoraArcTest, UnpackTouchesNoOtherFileOfTheFolder) {
     const std::string arc = Path("two.arc");
     ASSERT_EQ(Run({"pack", arc, In("main.txt", "new text")}).exitCode, 0);
-    fs::create_directories(dir_ / "out");
-    Spit(dir_ / "out" / "main.txt", "old text");
-    Spit(dir_ / "out" / "main.txt.tmp", "the player's own file");
+    fs::create_directories(dir() / "out");
+    WriteText(dir() / "out" / "main.txt", "old text");
+    WriteText(dir() / "out" / "main.txt.tmp", "the player's own file");
 
     Result r = Run({"unpack", arc, Path("out")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(Slurp(dir_ / "out" / "main.txt"), "new text");
-    EXPECT_EQ(Slurp(dir_ / "out" / "main.txt.tmp"), "the player's own file");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "out"), fs::directory_iterator()), 2);
+    EXPECT_EQ(ReadText(dir() / "out" / "main.txt"), "new text");
+    EXPECT_EQ(ReadText(dir() / "out" / "main.txt.tmp"), "the player's own file");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir() / "out"), fs::directory_iterator()), 2);
 }
 
 TEST_F(VelmoraArcTest, Text2SjisGivesCp932WithCrLf) {
@@ -263,7 +247,7 @@ TEST_F(VelmoraArcTest, Text2SjisGivesCp932WithCrLf) {
     for (const Row& row : rows) {
         Result r = Run({"text2sjis", In("t.txt", row.in), Path("t.sjis")});
         ASSERT_EQ(r.exitCode, 0) << row.what << r.err;
-        EXPECT_EQ(Slurp(Path("t.sjis")), row.out) << row.what;
+        EXPECT_EQ(ReadText(Path("t.sjis")), row.out) << row.what;
     }
     Result bad = Run({"text2sjis", In("bad.txt", "ok\n\xF0\x9F\x98\x80\n"), Path("bad.sjis")});
     EXPECT_NE(bad.exitCode, 0);
@@ -283,7 +267,7 @@ TEST_F(VelmoraArcTest, ScrambleAddsTheKeysFirstByteModulo256) {
         args.insert(args.end(), row.keyArgs.begin(), row.keyArgs.end());
         args.insert(args.end(), {in, Path("t.lib")});
         ASSERT_EQ(Run(args).exitCode, 0);
-        const std::string scrambled = Slurp(Path("t.lib"));
+        const std::string scrambled = ReadText(Path("t.lib"));
         ASSERT_EQ(scrambled.size(), plain.size());
         for (size_t i = 0; i < plain.size(); ++i) {
             EXPECT_EQ(static_cast<uint8_t>(scrambled[i]),
@@ -294,7 +278,7 @@ TEST_F(VelmoraArcTest, ScrambleAddsTheKeysFirstByteModulo256) {
         args[args.size() - 2] = Path("t.lib");
         args.back() = Path("t.back");
         ASSERT_EQ(Run(args).exitCode, 0);
-        EXPECT_EQ(Slurp(Path("t.back")), plain);
+        EXPECT_EQ(ReadText(Path("t.back")), plain);
     }
 }
 
