@@ -9,7 +9,7 @@
 int CAlphaPlane::Create(int width, int height) {
     if (m_data)
         return 1;
-    if (width < 1 || height < 1 || !IsSanePictureSize(width, height))
+    if (!IsSanePictureSize(width, height))
         return 2;
     // Two spare rows below the plane, and the data aligned to 8 bytes.
     const size_t bytes = static_cast<size_t>(width) * (height + 2) + 8;

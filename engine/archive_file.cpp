@@ -249,11 +249,13 @@ int CArchiveFile::Read(std::string_view name, std::span<uint8_t> buffer) {
     const ArcEntry* entry = Find(name);
     if (!entry)
         return 0;
-    const std::string logName = HostText(path_);
     const std::string entryName(entry->Name());
+    // The path is converted for the log only when something goes wrong: reads are frequent.
+    auto logPath = [this] { return HostText(path_); };
     if (buffer.size() < entry->unpackedSize) {
         g_ErrorLog().Print("CArchiveFile::Read %s %s: buffer of %zu bytes for %" PRIu32,
-                           logName.c_str(), entryName.c_str(), buffer.size(), entry->unpackedSize);
+                           logPath().c_str(), entryName.c_str(), buffer.size(),
+                           entry->unpackedSize);
         return 0;
     }
     Source source = inMemory_ ? Source(memory_) : Source(path_);
@@ -266,7 +268,7 @@ int CArchiveFile::Read(std::string_view name, std::span<uint8_t> buffer) {
     if (compressed_ == 0) {
         // A stored size above the unpacked size is not copied: the buffer holds no more.
         if (!source.ReadAt(entry->offset, out)) {
-            g_ErrorLog().Print("CArchiveFile::Read %s %s: entry cut short", logName.c_str(),
+            g_ErrorLog().Print("CArchiveFile::Read %s %s: entry cut short", logPath().c_str(),
                                entryName.c_str());
             return 0;
         }
@@ -279,14 +281,14 @@ int CArchiveFile::Read(std::string_view name, std::span<uint8_t> buffer) {
     }
     std::vector<uint8_t> stored(entry->storedSize);
     if (!source.ReadAt(entry->offset, stored)) {
-        g_ErrorLog().Print("CArchiveFile::Read %s %s: entry cut short", logName.c_str(),
+        g_ErrorLog().Print("CArchiveFile::Read %s %s: entry cut short", logPath().c_str(),
                            entryName.c_str());
         return 0;
     }
     const size_t unpacked = DecodeLzss(stored.data(), stored.size(), out.data(), out.size());
     if (unpacked != out.size()) {
         g_ErrorLog().Print("CArchiveFile::Read %s %s: packed data ends after %zu of %zu bytes",
-                           logName.c_str(), entryName.c_str(), unpacked, out.size());
+                           logPath().c_str(), entryName.c_str(), unpacked, out.size());
         return 0;
     }
     cache_.Add(entryName, out);

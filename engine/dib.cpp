@@ -1,7 +1,6 @@
 #include "engine/dib.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -368,14 +367,8 @@ namespace {
 // PNG when the extension begins with ".png" in any case; everything else is read as BMP.
 bool IsPngName(const std::string& name) {
     const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || name.size() - dot < 4)
-        return false;
-    static constexpr char kPng[] = ".png";
-    for (size_t i = 0; i < 4; ++i) {
-        if (std::tolower(static_cast<unsigned char>(name[dot + i])) != kPng[i])
-            return false;
-    }
-    return true;
+    return dot != std::string::npos &&
+           platform::EqualsNoCase(std::string_view(name).substr(dot, 4), ".png");
 }
 
 }  // namespace

@@ -147,7 +147,6 @@ public:
 protected:
     // Makes the pixel memory (height + 2 rows, zeroed), the device context and the row table.
     bool MakeSection(int width, int height);
-    void SetFileName(std::string name) { m_fileName = std::move(name); }
 
     uint8_t* m_bits = nullptr;
     std::vector<uint8_t*> m_rows;

@@ -111,6 +111,14 @@ int CDirectDrawSurface::CreateSurface(platform::Presenter* directDraw, int width
     }
     if (m_pDDS)
         return 1;
+    if (const int error = MakePixels(directDraw, width, height, caps, code))
+        return error;
+    m_hasAlpha = 1;
+    return 0;
+}
+
+int CDirectDrawSurface::MakePixels(platform::Presenter* directDraw, int width, int height,
+                                   uint32_t caps, int code) {
     // Checked before the spare rows are added: sizes come from game data.
     if (!IsSanePictureSize(width, height))
         return kDDErrInvalidParams;
@@ -122,7 +130,6 @@ int CDirectDrawSurface::CreateSurface(platform::Presenter* directDraw, int width
     if (m_alpha.Create(width, height) != 0)
         return kDDErrOutOfMemory;
     m_pixelFormat = code;
-    m_hasAlpha = 1;
     TakeDisplaySurface(std::move(surface), caps);
     return 0;
 }
@@ -147,16 +154,10 @@ int CDirectDrawSurface::LoadImage(platform::Presenter* directDraw, const std::st
     CDIB picture;
     if (int r = picture.Read(name, archive))
         return r;
-    int error = 0;
-    auto surface =
-        MakeDisplaySurface(directDraw, picture.GetWidth(), picture.GetHeight() + 2, code, &error);
-    if (!surface)
+    if (const int error =
+            MakePixels(directDraw, picture.GetWidth(), picture.GetHeight(), caps, code)) {
         return error;
-    m_alpha.Destroy();
-    if (m_alpha.Create(picture.GetWidth(), picture.GetHeight()) != 0)
-        return kDDErrOutOfMemory;
-    m_pixelFormat = code;
-    TakeDisplaySurface(std::move(surface), caps);
+    }
     CopyPixelsFrom(picture);
     m_hasAlpha = picture.HasAlpha();
     if (m_hasAlpha) {

@@ -150,6 +150,9 @@ public:
 
 private:
     int CopyPixelsFrom(CDIB& picture);
+    // Display-format pixels of `width` x `height` in `code`'s format and a zero alpha plane of
+    // that size, then taken over: 0, or the display error that kept them from being made.
+    int MakePixels(platform::Presenter* directDraw, int width, int height, uint32_t caps, int code);
     void TakeDisplaySurface(std::unique_ptr<DisplaySurface> surface, uint32_t caps);
 
     DisplaySurface* m_pDDS = nullptr;

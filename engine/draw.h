@@ -52,7 +52,6 @@ public:
     void SetSkipPresent(int flag) { skipPresent_ = flag; }
     // 30 in play, 0 (no pacing) in skip mode.
     void SetFrameRate(unsigned fps) { frameRate_.SetFps(fps); }
-    CFrameRate& GetFrameRate() { return frameRate_; }
 
     // The wide layout's sizes, set by the application before Init.
     void SetWideLayout(int pictureWidth, int wideWidth, int wideHeight) {

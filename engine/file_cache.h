@@ -23,7 +23,6 @@ public:
 
     // The budget in bytes; 0 stores nothing. Applied at the next Add or Get.
     void SetLimit(uint32_t bytes) { limit_ = bytes; }
-    uint32_t GetLimit() const { return limit_; }
 
     // Names compare without regard to the case of ASCII letters.
     int Contains(std::string_view name) const;
