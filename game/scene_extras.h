@@ -44,7 +44,6 @@ public:
     // Back to the remembered label and mode; nothing when no demo runs.
     void EndDemo(CSceneScript& script, CVariableList& variables);
     const DemoRecord& Demo() const { return demo_; }
-    void ClearDemo() { demo_ = DemoRecord{}; }
 
 private:
     int mode_ = kNormalPlay;
