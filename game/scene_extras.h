@@ -23,6 +23,8 @@ public:
         kDemo = 5,
         kSpecialPlay = 6,
     };
+    // The save that keeps the play a special play was entered from; its end restores it.
+    static constexpr char kSpecialSave[] = "special.sav";
 
     struct DemoRecord {
         int active = 0;

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr char kQuickSave[] = "saveq.sav";
-constexpr char kSpecialSave[] = "special.sav";
 constexpr char kSelectionSave[] = "save_sel.sav";
 constexpr char kDateVariable[] = "DATE";
 constexpr char kSpecialLabel[] = "top";
@@ -110,7 +109,7 @@ void CScenePlay::EndPlay() {
 
 void CScenePlay::EnterSpecial(std::string_view name) {
     if (services_.host)
-        services_.host->SaveGame(kSpecialSave);
+        services_.host->SaveGame(CSceneExtras::kSpecialSave);
     SetExtrasMode(CSceneExtras::kSpecialPlay);
     InitPlay({});
     script.Jump(name, kSpecialLabel);
