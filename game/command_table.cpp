@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/game_utils.h"
 #include "game/option_block.h"
 #include "game/scene_advance.h"
 #include "game/scene_context.h"
@@ -140,8 +141,7 @@ int WaitForEffect(SceneContext& ctx, std::string_view waitArg, int ms) {
 }
 
 bool IsScriptFileName(std::string_view arg) {
-    const size_t dot = arg.rfind('.');
-    return dot != std::string_view::npos && platform::EqualsNoCase(arg.substr(dot + 1), "txt");
+    return game::HasExtension(arg, "txt");
 }
 
 }  // namespace command_args

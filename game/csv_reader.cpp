@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "game/game_utils.h"
 #include "platform/text.h"
 
 namespace {
@@ -136,8 +137,5 @@ void DescrambleTable(std::span<uint8_t> bytes, std::string_view key) {
 }
 
 bool IsScrambledTableName(std::string_view name) {
-    // '.' is never the second byte of a double-byte character, so the last one starts the
-    // extension.
-    const size_t dot = name.rfind('.');
-    return dot != std::string_view::npos && platform::EqualsNoCase(name.substr(dot + 1), "lib");
+    return game::HasExtension(name, "lib");
 }

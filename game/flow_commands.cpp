@@ -23,7 +23,6 @@ using command_args::IsOn;
 using command_args::Number;
 
 constexpr char kHttpPrefix[] = "http://";
-constexpr char kSpecialSave[] = "special.sav";
 
 // Two's-complement arithmetic without undefined overflow: results wrap like the 32-bit
 // registers the scripts were written against.
@@ -190,7 +189,7 @@ int TitleReturn(SceneContext& ctx, const TagArgs&) {
     if (ctx.play.GetExtrasMode() == CSceneExtras::kSpecialPlay) {
         // The special play ends by restoring the play it was entered from.
         ctx.play.SetExtrasMode(CSceneExtras::kNormalPlay);
-        ctx.play.LoadGame(kSpecialSave);
+        ctx.play.LoadGame(CSceneExtras::kSpecialSave);
         ctx.play.RedrawWithCross();
     } else {
         ctx.play.ReturnToTitle();

@@ -17,6 +17,7 @@
 #include "game/script_parser.h"
 #include "game/sprite_anime.h"
 #include "game/system_button_manager.h"
+#include "game/system_data.h"
 #include "game/variable_list.h"
 #include "platform/backend.h"
 #include "platform/instance_lock.h"
@@ -54,10 +55,6 @@ namespace {
 // The launcher (a program of its own) and the game itself hold these while they run.
 constexpr char kLauncherLock[] = "velmora_menu";
 constexpr char kGameLock[] = "velmora_app";
-
-constexpr int kFrameRate = 30;
-constexpr char kKidokuFile[] = "kidoku.dat";
-constexpr char kSystemDataFile[] = "option.dat";
 
 void ShowBox(const char* text, const char* caption, unsigned type) {
     platform::Active().GetDialogs().MessageBox(text, caption, type);
@@ -238,7 +235,7 @@ int CGameApp::InitGame() {
     for (const auto& [key, entry] : archives_[kScriptArchive]->GetNameMap())
         scripts.emplace_back(entry.Name());
     kidoku_->Build(scripts, ReaderOf(kScriptArchive));
-    kidoku_->Load(GetBaseFolder(), kKidokuFile, LogSink());
+    kidoku_->Load(GetBaseFolder(), CKidoku::kFileName, LogSink());
 
     textRenderer_->Init(&platform::Active().GetWindow());
     LoadKeyAssignments();
@@ -248,7 +245,7 @@ int CGameApp::InitGame() {
     animePreloads_->LoadDefault();
 
     RequestQuit(0);
-    GetDraw().SetFrameRate(kFrameRate);
+    GetDraw().SetFrameRate(SceneHost::kNormalFrameRate);
     // The window keeps the system's arrow cursor, and there is no input-method window of its
     // own to take down: the platform's window has neither.
 
@@ -305,7 +302,7 @@ bool CGameApp::StepFrame() {
 }
 
 void CGameApp::EndGame() {
-    scene_->WriteSystemData(kSystemDataFile);
+    scene_->WriteSystemData(CSystemData::kFileName);
     scene_->SetExtrasMode(CGameMain::kNormalPlay);
     for (int i = 0; i < CGameMain::kCountdownCount; ++i)
         scene_->GetCountdown(i).Release();

@@ -28,14 +28,12 @@ std::string CGameErrorLog::MakeLine(std::string_view text) {
 
 void CGameErrorLog::Write(std::string_view text, int append) {
     const std::string line = MakeLine(text);
-    if (!initialised_) {
-        // Nothing to write to yet, and every error must still reach the player.
+    // Before Init there is nothing to write to, and every error must still reach the player.
+    if (!initialised_ || !quiet_)
         ShowBox(line);
-        return;
-    }
-    if (!quiet_)
-        ShowBox(line);
-    AppendToFile(line, append);
+    if (initialised_)
+        AppendToFile(line, append);
+    ShowInTitle(line);
 }
 
 void CGameErrorLog::WriteDetail(std::string_view text, std::string_view detail, int append) {
@@ -48,7 +46,6 @@ void CGameErrorLog::WriteDetail(std::string_view text, std::string_view detail, 
 
 void CGameErrorLog::ShowBox(const std::string& line) {
     platform::Active().GetDialogs().MessageBox(line, "Error", platform::MB_OK);
-    ShowInTitle(line);
 }
 
 void CGameErrorLog::AppendToFile(const std::string& line, int append) {
@@ -57,7 +54,6 @@ void CGameErrorLog::AppendToFile(const std::string& line, int append) {
         std::fputc('\n', file);
         std::fclose(file);
     }
-    ShowInTitle(line);
 }
 
 void CGameErrorLog::ShowInTitle(const std::string& line) {

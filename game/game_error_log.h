@@ -19,7 +19,6 @@ public:
 
     // `quiet` 1: no message boxes. `window`, when given, shows the last line in its title.
     void Init(int quiet, platform::Window* window, std::filesystem::path path);
-    int IsInitialised() const { return initialised_; }
     const std::filesystem::path& GetPath() const { return path_; }
 
     // The local time as "YYYY/MM/DD HH:MM : ".

@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr char kSystemDataFile[] = "option.dat";
-constexpr int kFrameRate = 30;
-
 // Right-click actions of the settings.
 constexpr int kRightClickSkip = 0;
 constexpr int kRightClickHideWindows = 1;
@@ -86,7 +83,7 @@ void CGameMain::Quit() {
 
 int CGameMain::ReturnToTitle() {
     CGameApp& app = App();
-    SetFrameRate(kFrameRate);
+    SetFrameRate(kNormalFrameRate);
     app.GetDrawMessage().Stop();
     EndPlay();
     End();
@@ -96,7 +93,7 @@ int CGameMain::ReturnToTitle() {
     }
     // Until the extras screens open themselves again, their replays return to the title too.
     app.GetTitleScreen().Start(mode == kSpecialPlay ? 0 : 1);
-    WriteSystemData(kSystemDataFile);
+    WriteSystemData(CSystemData::kFileName);
     // A screen may have taken the foreground out; it stays out, since putting it back would
     // link it again and draw the ended play over the title.
     play_.overlayResume = 0;

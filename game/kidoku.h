@@ -20,6 +20,9 @@
 
 class CKidoku {
 public:
+    // The flags' file in the "sys\" folder.
+    static constexpr char kFileName[] = "kidoku.dat";
+
     struct FileRecord {
         std::string name;                  // as the script archive names it
         int firstLine = 0;                 // waits of the scenario files before this one

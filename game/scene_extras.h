@@ -23,6 +23,8 @@ public:
         kDemo = 5,
         kSpecialPlay = 6,
     };
+    // The save that keeps the play a special play was entered from; its end restores it.
+    static constexpr char kSpecialSave[] = "special.sav";
 
     struct DemoRecord {
         int active = 0;
@@ -44,7 +46,6 @@ public:
     // Back to the remembered label and mode; nothing when no demo runs.
     void EndDemo(CSceneScript& script, CVariableList& variables);
     const DemoRecord& Demo() const { return demo_; }
-    void ClearDemo() { demo_ = DemoRecord{}; }
 
 private:
     int mode_ = kNormalPlay;

@@ -22,6 +22,8 @@ public:
     // The bar's button definitions read again for a new play.
     virtual void ReloadBarButtons() = 0;
 
+    // The frame rate outside skip mode.
+    static constexpr int kNormalFrameRate = 30;
     // 0: no frame limit (skip mode).
     virtual void SetFrameRate(int framesPerSecond) = 0;
 

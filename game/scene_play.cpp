@@ -15,15 +15,10 @@
 
 namespace {
 
-constexpr char kVariableTable[] = "variable.csv";
-constexpr char kSystemDataFile[] = "option.dat";
-constexpr char kKidokuFile[] = "kidoku.dat";
 constexpr char kQuickSave[] = "saveq.sav";
-constexpr char kSpecialSave[] = "special.sav";
 constexpr char kSelectionSave[] = "save_sel.sav";
 constexpr char kDateVariable[] = "DATE";
 constexpr char kSpecialLabel[] = "top";
-constexpr int kFrameRate = 30;
 constexpr int kDialogYes = 1;
 
 uint32_t Now() {
@@ -78,8 +73,8 @@ void CScenePlay::BeginPlay(std::string_view name, std::string_view save) {
     bool loaded = false;
     if (save.empty()) {
         // A new play starts from the declared values; the globals survive in "option.dat".
-        variables_.Load(services_.readData, kVariableTable);
-        systemData_->ReadSystemData(services_.baseFolder, kSystemDataFile, services_.log);
+        variables_.Load(services_.readData, CVariableList::kTableName);
+        systemData_->ReadSystemData(services_.baseFolder, CSystemData::kFileName, services_.log);
     } else {
         loaded = LoadGame(save) != 0;
     }
@@ -106,7 +101,7 @@ void CScenePlay::EndPlay() {
     sound.Release();
     choices.listActive = 0;
     if (services_.readFlags)
-        services_.readFlags->Save(services_.baseFolder, kKidokuFile, services_.log);
+        services_.readFlags->Save(services_.baseFolder, CKidoku::kFileName, services_.log);
     script.Clear();
     if (services_.host)
         services_.host->OnPlayEnded();
@@ -114,7 +109,7 @@ void CScenePlay::EndPlay() {
 
 void CScenePlay::EnterSpecial(std::string_view name) {
     if (services_.host)
-        services_.host->SaveGame(kSpecialSave);
+        services_.host->SaveGame(CSceneExtras::kSpecialSave);
     SetExtrasMode(CSceneExtras::kSpecialPlay);
     InitPlay({});
     script.Jump(name, kSpecialLabel);
@@ -247,7 +242,7 @@ int CScenePlay::SetSkipMode(int on) {
     options.skipMode = on ? 1 : 0;
     if (SceneHost* host = services_.host) {
         host->SetBarSkip(options.skipMode);
-        host->SetFrameRate(on ? 0 : kFrameRate);
+        host->SetFrameRate(on ? 0 : SceneHost::kNormalFrameRate);
     }
     return 1;
 }

@@ -122,9 +122,6 @@ public:
 
     // The command table; each group of commands registers itself here.
     CommandSet& Commands() { return commands_; }
-    SceneContext& Context() { return context_; }
-    CVariableList& Variables() { return variables_; }
-    const SceneServices& Services() const { return services_; }
 
 private:
     // The scene may start skip or auto now: it runs, the bar shows, no choice waits.

@@ -5,13 +5,6 @@
 #include "platform/text.h"
 #include "velmora_game/script_texts.h"
 
-namespace {
-
-constexpr char kVariableTable[] = "variable.csv";
-constexpr char kSystemFile[] = "option.dat";
-
-}  // namespace
-
 int CSystemData::IsCgSeen(int index) const {
     if (index < 0 || index >= kCgCount)
         return 0;
@@ -27,8 +20,8 @@ void CSystemData::SetCgSeen(int index) {
 void CSystemData::InitSystemData(const game::ArchiveReader& readData,
                                  const std::filesystem::path& base, const game::ErrorLog& log) {
     ResetOptions();
-    variables_.Load(readData, kVariableTable);
-    ReadSystemData(base, kSystemFile, log);
+    variables_.Load(readData, CVariableList::kTableName);
+    ReadSystemData(base, kFileName, log);
 }
 
 std::vector<uint8_t> CSystemData::ToBytes() const {

@@ -29,6 +29,9 @@ public:
     static constexpr size_t kNumRecordSize = 48;
     static constexpr size_t kStrRecordSize = 292;
 
+    // The settings file in the "sys\" folder.
+    static constexpr char kFileName[] = "option.dat";
+
     explicit CSystemData(CVariableList& variables) : variables_(variables) {}
 
     OptionBlock& Options() { return options_; }

@@ -31,6 +31,8 @@ struct StrVariable {
 class CVariableList {
 public:
     static constexpr size_t kNameSize = 32;
+    // The declarations' table in the data archive.
+    static constexpr char kTableName[] = "variable.csv";
 
     // Reads the declarations; 1 when the table was read (also when it declares nothing), 0 when
     // it cannot be read, and the list is then empty.
