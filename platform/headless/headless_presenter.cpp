@@ -57,7 +57,6 @@ bool HeadlessPresenter::Blit(int x, int y, int width, int height, const uint8_t*
                              int pitch) {
     if (blitFails_)
         return false;
-    ++blitCount_;
     CopyOntoScreen(ScreenMemory{screen_.pixels.data(), screen_.width, screen_.height, screen_.pitch,
                                 layout_.bitsPerPixel / 8},
                    x, y, width, height, pixels, pitch);
