@@ -308,9 +308,9 @@ int AudioConverter::Convert(const uint8_t* source, size_t sourceBytes, uint8_t* 
         sourceBytes -= take;
         if (s.carry.size() < block)
             return kOk;
-        std::vector<uint8_t> whole;
-        whole.swap(s.carry);
-        if (const int r = decode(whole.data(), static_cast<int>(block)); r != kOk)
+        const int r = decode(s.carry.data(), static_cast<int>(block));
+        s.carry.clear();  // keeps its memory for the next cut block of the stream
+        if (r != kOk)
             return r;
     }
     while (sourceBytes >= block) {

@@ -35,8 +35,6 @@ public:
     // Mixes `frames` interleaved stereo frames into `out` and moves the playing buffers on.
     void Mix(int16_t* out, uint32_t frames);
 
-    uint32_t OutputRate() const { return outputRate_; }
-
 private:
     class Buffer;
     explicit AudioMixer(uint32_t outputRate) : outputRate_(outputRate) {}

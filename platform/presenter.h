@@ -21,6 +21,26 @@ inline constexpr PixelLayout kLayoutRgb24{24, 0xFF0000, 0x00FF00, 0x0000FF};
 inline constexpr PixelLayout kLayoutRgb565{16, 0xF800, 0x07E0, 0x001F};
 inline constexpr PixelLayout kLayoutXrgb1555{16, 0x7C00, 0x03E0, 0x001F};
 
+// A screen's pixels in main memory, in the screen's format, rows `pitch` bytes apart.
+struct ScreenMemory {
+    uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int pitch = 0;
+    int bytesPerPixel = 0;
+};
+
+// The part of a blit that lies on the screen, right and bottom exclusive; empty when none.
+struct BlitArea {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool IsEmpty() const { return right <= left || bottom <= top; }
+};
+
+// Copies the `width` x `height` pixels at (x, y) into `screen`, leaving out what falls outside
+// it, as every presenter's Blit does. Answers the part copied.
+BlitArea CopyOntoScreen(const ScreenMemory& screen, int x, int y, int width, int height,
+                        const uint8_t* pixels, int pitch);
+
 class Presenter {
 public:
     virtual ~Presenter() = default;

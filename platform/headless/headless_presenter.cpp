@@ -1,7 +1,6 @@
 #include "platform/headless/headless_presenter.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace platform::headless {
 
@@ -58,19 +57,9 @@ bool HeadlessPresenter::Blit(int x, int y, int width, int height, const uint8_t*
                              int pitch) {
     if (blitFails_)
         return false;
-    ++blitCount_;
-    const int bytes = layout_.bitsPerPixel / 8;
-    const int left = std::max(x, 0), top = std::max(y, 0);
-    const int right = std::min(x + width, screen_.width);
-    const int bottom = std::min(y + height, screen_.height);
-    for (int row = top; row < bottom; ++row) {
-        const uint8_t* src = pixels + static_cast<ptrdiff_t>(row - y) * pitch +
-                             static_cast<ptrdiff_t>(left - x) * bytes;
-        uint8_t* dst = screen_.pixels.data() + static_cast<size_t>(row) * screen_.pitch +
-                       static_cast<size_t>(left) * bytes;
-        if (right > left)
-            std::memcpy(dst, src, static_cast<size_t>(right - left) * bytes);
-    }
+    CopyOntoScreen(ScreenMemory{screen_.pixels.data(), screen_.width, screen_.height, screen_.pitch,
+                                layout_.bitsPerPixel / 8},
+                   x, y, width, height, pixels, pitch);
     return true;
 }
 

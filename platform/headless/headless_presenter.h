@@ -56,7 +56,6 @@ public:
     // The newest shown frame; an empty frame before the first Show.
     const Frame& LastFrame() const;
     size_t ShowCount() const { return showCount_; }
-    size_t BlitCount() const { return blitCount_; }
 
 private:
     PixelLayout layout_ = kLayoutXrgb8888;
@@ -64,7 +63,6 @@ private:
     std::deque<Frame> frames_;
     size_t history_ = 4;
     size_t showCount_ = 0;
-    size_t blitCount_ = 0;
     bool fullScreen_ = false;
     bool blitFails_ = false;
     int desktopW_ = 1920, desktopH_ = 1080;

@@ -42,7 +42,6 @@ public:
     void FailNextCreate() { failNextCreate_ = true; }
     bool IsCentered() const { return centered_; }
     bool IsMouseCaptured() const { return captured_; }
-    bool QueueEmpty() { return queue_.Empty(); }
 
 private:
     MessageQueue queue_;

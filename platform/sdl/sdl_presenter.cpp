@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace platform::sdl {
 
@@ -164,24 +163,19 @@ void SdlPresenter::GetScreenSize(int* width, int* height) const {
 }
 
 bool SdlPresenter::Blit(int x, int y, int width, int height, const uint8_t* pixels, int pitch) {
-    const int left = std::max(x, 0), top = std::max(y, 0);
-    const int right = std::min(x + width, screenW_), bottom = std::min(y + height, screenH_);
-    if (right <= left || bottom <= top)
+    const BlitArea area =
+        CopyOntoScreen(ScreenMemory{screen_.data(), screenW_, screenH_, pitch_, bytesPerPixel_}, x,
+                       y, width, height, pixels, pitch);
+    if (area.IsEmpty())
         return true;
-    for (int row = top; row < bottom; ++row) {
-        const uint8_t* src = pixels + static_cast<ptrdiff_t>(row - y) * pitch +
-                             static_cast<ptrdiff_t>(left - x) * bytesPerPixel_;
-        std::memcpy(screen_.data() + static_cast<size_t>(row) * pitch_ +
-                        static_cast<size_t>(left) * bytesPerPixel_,
-                    src, static_cast<size_t>(right - left) * bytesPerPixel_);
-    }
     if (dirtyRight_ <= dirtyLeft_ || dirtyBottom_ <= dirtyTop_) {
-        dirtyLeft_ = left, dirtyTop_ = top, dirtyRight_ = right, dirtyBottom_ = bottom;
+        dirtyLeft_ = area.left, dirtyTop_ = area.top;
+        dirtyRight_ = area.right, dirtyBottom_ = area.bottom;
     } else {
-        dirtyLeft_ = std::min(dirtyLeft_, left);
-        dirtyTop_ = std::min(dirtyTop_, top);
-        dirtyRight_ = std::max(dirtyRight_, right);
-        dirtyBottom_ = std::max(dirtyBottom_, bottom);
+        dirtyLeft_ = std::min(dirtyLeft_, area.left);
+        dirtyTop_ = std::min(dirtyTop_, area.top);
+        dirtyRight_ = std::max(dirtyRight_, area.right);
+        dirtyBottom_ = std::max(dirtyBottom_, area.bottom);
     }
     return true;
 }

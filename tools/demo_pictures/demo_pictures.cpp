@@ -17,12 +17,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/bmp_codec.h"
 #include "engine/png_codec.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -53,10 +53,7 @@ Rgba Scene(int index, int x, int y) {
 }
 
 bool Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return out.good() && !bytes.empty();
+    return !bytes.empty() && platform::WriteFileAtomic(path, bytes.data(), bytes.size());
 }
 
 std::vector<uint8_t> Bmp(int index, BmpVariant variant) {

@@ -5,10 +5,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "tools/demo_sounds/sound_encoders.h"
 #include "tools/demo_sounds/synth.h"
 
@@ -88,10 +88,7 @@ bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
         std::fprintf(stderr, "velmora-demo-sounds: encoding %s failed\n", path.c_str());
         return false;
     }
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
+    if (!platform::WriteFileAtomic(path, bytes.data(), bytes.size())) {
         std::fprintf(stderr, "velmora-demo-sounds: cannot write %s\n", path.c_str());
         return false;
     }

@@ -7,12 +7,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "engine/byte_io.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -23,12 +23,10 @@ int Usage() {
 }
 
 bool Save(const char* path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out)
+    const bool written = platform::WriteFileAtomic(path, bytes.data(), bytes.size());
+    if (!written)
         std::cerr << "velmora-samples: cannot write " << path << "\n";
-    return static_cast<bool>(out);
+    return written;
 }
 
 int Bitmap(const char* path, int width, int height) {
