@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "game/command_table.h"
 #include "game/kidoku.h"
 #include "game/option_block.h"
-#include "game/scene_host.h"
-#include "game/scene_play.h"
 #include "game/variable_list.h"
 #include "platform/headless/headless_backend.h"
+#include "scene/command_table.h"
+#include "scene/scene_host.h"
+#include "scene/scene_play.h"
 
 namespace {
 

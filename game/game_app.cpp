@@ -1,51 +1,10 @@
 #include "game/game_app.h"
 
-#include "engine/archive_file.h"
-#include "engine/direct_draw_surface.h"
-#include "engine/sound_manager.h"
-#include "game/anime_preload_list.h"
-#include "game/debug_viewers.h"
-#include "game/draw_message.h"
-#include "game/event_cg_list.h"
-#include "game/game_error_log.h"
-#include "game/game_main.h"
-#include "game/image_alias_table.h"
-#include "game/key_assign.h"
-#include "game/kidoku.h"
-#include "game/name_plate_table.h"
-#include "game/object_control.h"
-#include "game/script_parser.h"
-#include "game/sprite_anime.h"
-#include "game/system_button_manager.h"
-#include "game/system_data.h"
-#include "game/variable_list.h"
+#include "engine/draw.h"
 #include "platform/backend.h"
 #include "platform/instance_lock.h"
 #include "platform/messages.h"
-#include "platform/random.h"
 #include "platform/settings_store.h"
-#include "presentation/effect_generator.h"
-#include "presentation/mask_transitions.h"
-#include "presentation/message_text.h"
-#include "presentation/movie_player.h"
-#include "presentation/procedural_transitions.h"
-#include "presentation/text_renderer.h"
-#include "presentation/transitions.h"
-#include "presentation/weather.h"
-#include "screens/affection.h"
-#include "screens/backlog.h"
-#include "screens/cg_gallery.h"
-#include "screens/config.h"
-#include "screens/flow_chart.h"
-#include "screens/music_mode.h"
-#include "screens/panic_cover.h"
-#include "screens/save_load.h"
-#include "screens/scene_replay.h"
-#include "screens/tarot.h"
-#include "screens/time_wait.h"
-#include "screens/title.h"
-#include "screens/treasure_collection.h"
-#include "screens/yes_no_dialog.h"
 #include "velmora_game/game_texts.h"
 
 CGameApp* g_pGameApp = nullptr;
@@ -61,134 +20,6 @@ void ShowBox(const char* text, const char* caption, unsigned type) {
 }
 
 }  // namespace
-
-CGameApp::CGameApp() {
-    g_pGameApp = this;
-    errorLog_ = std::make_unique<CGameErrorLog>();
-    keyAssign_ = std::make_unique<CKeyAssign>();
-    textRenderer_ = std::make_unique<CTextRenderer>();
-    panic_ = std::make_unique<CPanicManager>();
-    scriptParser_ = std::make_unique<CScriptParser>();
-    variables_ = std::make_unique<CVariableList>();
-    messageText_ = std::make_unique<CMessageText>();
-    namePlates_ = std::make_unique<CNamePlateTable>();
-    objectControl_ = std::make_unique<CObjectControl>();
-    systemButtons_ = std::make_unique<CSystemButtonManager>();
-    kidoku_ = std::make_unique<CKidoku>();
-    drawMessage_ = std::make_unique<CDrawMessage>();
-    yesNo_ = std::make_unique<CYesNoManager>();
-    movie_ = std::make_unique<CMovieDxShow>();
-    viewerTask_ = std::make_unique<CViewerTask>();
-    viewerScript_ = std::make_unique<CViewerScript>();
-    viewerNumList_ = std::make_unique<CViewerNumList>();
-    viewerSurf_ = std::make_unique<CViewerSurf>();
-    viewerSound_ = std::make_unique<CViewerSound>();
-    spriteAnime_ = std::make_unique<CSpriteAnime>();
-    channelSound_ = std::make_unique<CSoundManager>();
-    updateBlind_ = std::make_unique<CUpdateBlind>();
-    updateCross_ = std::make_unique<CUpdateCross>();
-    updateMaskCross_ = std::make_unique<CUpdateMaskCross>();
-    updateCircle_ = std::make_unique<CUpdateCircle>();
-    updateNoise_ = std::make_unique<CUpdateNoise>();
-    updatePattern_ = std::make_unique<CUpdatePattern>();
-    updateWater_ = std::make_unique<CUpdateWater>();
-    updateImageBlind_ = std::make_unique<CUpdateImageBlind>();
-    updateImageCross_ = std::make_unique<CUpdateImageCross>();
-    updateImageCrossDirection_ = std::make_unique<CUpdateImageCross_Direction>();
-    timeWait_ = std::make_unique<CTimeWait>();
-    snowEffect_ = std::make_unique<CSnowEffect>();
-    easyRain_ = std::make_unique<CEasyRain>();
-    easySnow_ = std::make_unique<CEasySnow>();
-    easyLeaf_ = std::make_unique<CEasyLeaf>();
-    effectObjects_ = std::make_unique<CEffectObjectManager>();
-    scene_ = std::make_unique<CGameMain>(*variables_);
-    title_ = std::make_unique<CTitle>();
-    saveLoad_ = std::make_unique<CSaveLoad>();
-    config_ = std::make_unique<CConfig>();
-    history_ = std::make_unique<CHistory>();
-    tarot_ = std::make_unique<CTarot>();
-    modeSound_ = std::make_unique<CModeSound>();
-    modeCg_ = std::make_unique<CModeCg>();
-    modeScene_ = std::make_unique<CModeScene>();
-    modeRemix_ = std::make_unique<CModeRemix>();
-    eventCgList_ = std::make_unique<CEventCgList>();
-    imageAliases_ = std::make_unique<CImageAliasTable>();
-    loveStatus_ = std::make_unique<CLoveStatus>();
-    CreateArchives();
-    workPage_ = std::make_unique<CDirectDrawSurface>();
-    screenCopy_ = std::make_unique<CDirectDrawSurface>();
-    panicPicture_ = std::make_unique<CDirectDrawSurface>();
-    animePreloads_ = std::make_unique<CAnimePreloadList>();
-    flow_ = std::make_unique<CFlow>();
-}
-
-CGameApp::~CGameApp() {
-    DeleteRoster();
-    if (g_pGameApp == this)
-        g_pGameApp = nullptr;
-}
-
-void CGameApp::DeleteRoster() {
-    // In the order of creation, except that the channels' sound manager goes before the scene.
-    // It never opened the device (the engine's manager did and releases it last, with the
-    // engine), so the scene's channels can release their buffers on a live device.
-    errorLog_.reset();
-    keyAssign_.reset();
-    textRenderer_.reset();
-    panic_.reset();
-    scriptParser_.reset();
-    variables_.reset();
-    messageText_.reset();
-    namePlates_.reset();
-    objectControl_.reset();
-    systemButtons_.reset();
-    kidoku_.reset();
-    drawMessage_.reset();
-    yesNo_.reset();
-    movie_.reset();
-    viewerTask_.reset();
-    viewerScript_.reset();
-    viewerNumList_.reset();
-    viewerSurf_.reset();
-    viewerSound_.reset();
-    spriteAnime_.reset();
-    updateBlind_.reset();
-    updateCross_.reset();
-    updateMaskCross_.reset();
-    updateCircle_.reset();
-    updateNoise_.reset();
-    updatePattern_.reset();
-    updateWater_.reset();
-    updateImageBlind_.reset();
-    updateImageCross_.reset();
-    updateImageCrossDirection_.reset();
-    timeWait_.reset();
-    snowEffect_.reset();
-    easyRain_.reset();
-    easySnow_.reset();
-    easyLeaf_.reset();
-    effectObjects_.reset();
-    channelSound_.reset();
-    scene_.reset();
-    title_.reset();
-    saveLoad_.reset();
-    config_.reset();
-    history_.reset();
-    tarot_.reset();
-    modeSound_.reset();
-    modeCg_.reset();
-    modeScene_.reset();
-    modeRemix_.reset();
-    eventCgList_.reset();
-    imageAliases_.reset();
-    loveStatus_.reset();
-    DeleteArchives();
-    workPage_.reset();
-    screenCopy_.reset();
-    panicPicture_.reset();
-    animePreloads_.reset();
-    flow_.reset();
-}
 
 int CGameApp::CheckSingleInstance() {
     if (platform::InstanceLock::IsHeld(kLauncherLock)) {
@@ -221,94 +52,6 @@ int CGameApp::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_
     return CQLMApp::WndProc(hwnd, msg, wParam, lParam);
 }
 
-int CGameApp::InitGame() {
-    platform::GlobalRandom().Seed(platform::Active().GetClock().NowMs());
-    errorLog_->Init(1, &platform::Active().GetWindow(), GetBaseFolder() / "GameErrorLog.txt");
-    archiveTimes_.fill(std::nullopt);
-
-    OpenArchives();
-    // Every user of the second picture archive accepts an empty slot, so its absence is only
-    // logged: the rest of the start-up must still run, or no frame is ever shown.
-    OpenGra2Archive();
-
-    std::vector<std::string> scripts;
-    for (const auto& [key, entry] : archives_[kScriptArchive]->GetNameMap())
-        scripts.emplace_back(entry.Name());
-    kidoku_->Build(scripts, ReaderOf(kScriptArchive));
-    kidoku_->Load(GetBaseFolder(), CKidoku::kFileName, LogSink());
-
-    textRenderer_->Init(&platform::Active().GetWindow());
-    LoadKeyAssignments();
-    LoadSystemButtons();
-    imageAliases_->Load(game_texts::kImageAliasTable);
-    eventCgList_->LoadDefault();
-    animePreloads_->LoadDefault();
-
-    RequestQuit(0);
-    GetDraw().SetFrameRate(SceneHost::kNormalFrameRate);
-    // The window keeps the system's arrow cursor, and there is no input-method window of its
-    // own to take down: the platform's window has neither.
-
-    CTaskManager& tasks = GetTaskList();
-    tasks.SweepKilled();
-    tasks.AddTask(&GetDraw(), kDisplayPriority);
-
-    GetDraw().GetSecondarySurface()->FillRect(0, 0, kScreenWidth, kScreenHeight, 0, 0, 0);
-    workPage_->Create(kScreenWidth, kScreenHeight, kSystemMemory);
-    screenCopy_->Create(kScreenWidth, kScreenHeight, kSystemMemory);
-    return 1;
-}
-
-bool CGameApp::StartGame() {
-    CQLMApp::GetScreenSize(&screenWidth_, &screenHeight_);
-    InitGame();
-
-    if (GetDraw().GetSecondarySurface()->GetPixelFormat() == pixel::kCodeNone) {
-        ShowBox(game_texts::kNoDirectDraw, "ERROR", platform::MB_OK);
-        if (GetDraw().IsFullScreen())
-            GetDraw().SetDisplayMode(0);
-        return false;
-    }
-
-    scene_->InitSystemData();
-    static constexpr const char* kCountdowns[CGameMain::kCountdownCount] = {
-        game_texts::kCountdown1, game_texts::kCountdown2, game_texts::kCountdown3,
-        game_texts::kCountdown4, game_texts::kCountdown5};
-    for (int i = 0; i < CGameMain::kCountdownCount; ++i)
-        LoadSurface(kCountdowns[i], scene_->GetCountdown(i), nullptr);
-    title_->Start(0);
-    panic_->Start(GetDraw().GetSecondarySurface(), panicPicture_.get());
-    return true;
-}
-
-bool CGameApp::StepFrame() {
-    if (!PumpMessage())
-        return false;
-    CTaskManager& tasks = GetTaskList();
-    tasks.RunPhase(0);
-    tasks.RunPhase(1);
-    tasks.EndFrame();
-    ++frames_;
-    platform::Active().GetClock().SleepMs(1);
-
-    if (quitRequest_ == 1 && yesNo_->m_shown == 0) {
-        RequestQuit(0);
-        if (yesNo_->m_answer == CYesNoManager::kYes) {
-            yesNo_->m_answer = 0;
-            return false;
-        }
-    }
-    return true;
-}
-
-void CGameApp::EndGame() {
-    scene_->WriteSystemData(CSystemData::kFileName);
-    scene_->SetExtrasMode(CGameMain::kNormalPlay);
-    for (int i = 0; i < CGameMain::kCountdownCount; ++i)
-        scene_->GetCountdown(i).Release();
-    Shutdown();
-}
-
 int CGameApp::Main() {
     if (!StartGame())
         return 0;
@@ -316,40 +59,6 @@ int CGameApp::Main() {
     }
     EndGame();
     return 0;
-}
-
-void CGameApp::RequestQuit(int request) {
-    quitRequest_ = request;
-    if (request != 1)
-        return;
-    const int mode = scene_->GetExtrasMode();
-    const int type = (mode == CGameMain::kSceneReplay || mode == CGameMain::kMusicMode) ? 1 : 0;
-    if (!yesNo_->Open(type))
-        quitRequest_ = 0;
-}
-
-int CGameApp::OnQuitRequest() {
-    CTaskManager& tasks = GetTaskList();
-    if (tasks.IsLinked(yesNo_.get()))
-        return 0;
-    if (tasks.IsLinked(scene_.get())) {
-        scene_->StopAuto();
-        scene_->StopSkip();
-    }
-    RequestQuit(1);
-    return 1;
-}
-
-int CGameApp::Shutdown() {
-    if (GetDraw().IsFullScreen())
-        GetDraw().SetDisplayMode(0);
-    instanceLock_.reset();
-    workPage_->Release();
-    screenCopy_->Release();
-    scene_->Quit();
-    GetWindow().Destroy();
-    platform::Active().GetWindow().PostQuit(0);
-    return 1;
 }
 
 void CGameApp::SetDisplayMode(int fullScreen, int kind) {
@@ -367,8 +76,4 @@ void CGameApp::SetDisplayMode(int fullScreen, int kind) {
 
 void CGameApp::ToggleFullScreen() {
     GetDraw().SetDisplayMode(GetDraw().IsFullScreen() ? 0 : 1);
-}
-
-int CGameApp::IsPanicActive() const {
-    return panic_->IsActive();
 }

@@ -202,6 +202,15 @@ public:
     int FormatArchiveDate(int slot, std::string* out) const;
     int IsPanicActive() const;
 
+    // --- The screens, for the folders below them ---
+
+    // The title screen, with its intro when `intro` is 0.
+    void StartTitle(int intro);
+    // The yes/no dialog runs, shows its question, and the answer it took last.
+    bool IsQuestionRunning();
+    bool IsQuestionShown() const;
+    int QuestionAnswer() const;
+
     const InstallInfo& GetInstallInfo() const { return install_; }
     // The scramble key of the ".lib" layout tables.
     const std::string& GetTableKey() const { return install_.tableKey; }
@@ -279,6 +288,8 @@ private:
     // The layout table `name` of the system archive, unscrambled; false after the box
     // `missingBox` when it cannot be read.
     bool ReadLayoutTable(const char* name, const char* missingBox, std::vector<uint8_t>& table);
+    // The button definitions "system1.lib", after a box when they cannot be read.
+    bool ReadButtonTable(std::vector<uint8_t>& definition);
     // The roster's objects in the order they are deleted.
     void DeleteRoster();
     // "text [detail]" appended to the game's error log.

@@ -13,7 +13,6 @@
 #include "game/game_error_log.h"
 #include "game/game_utils.h"
 #include "game/key_assign.h"
-#include "game/system_button_manager.h"
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -280,11 +279,8 @@ int CGameApp::LoadKeyAssignments() {
     return keyAssign_->Parse(table);
 }
 
-int CGameApp::LoadSystemButtons() {
-    std::vector<uint8_t> definition;
-    if (!ReadLayoutTable(kButtonTable, game_texts::kNoSystem1, definition))
-        return 0;
-    return systemButtons_->LoadDefinition(definition);
+bool CGameApp::ReadButtonTable(std::vector<uint8_t>& definition) {
+    return ReadLayoutTable(kButtonTable, game_texts::kNoSystem1, definition);
 }
 
 int CGameApp::FormatArchiveDate(int slot, std::string* out) const {

@@ -1,9 +1,9 @@
 #include "screens/yes_no_dialog.h"
 
 #include "game/game_app.h"
-#include "game/game_main.h"
 #include "platform/backend.h"
 #include "platform/messages.h"
+#include "scene/game_main.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "engine/task_manager.h"
 #include "game/game_app.h"
 #include "game/game_entry.h"
-#include "game/game_main.h"
-#include "game/scene_play.h"
 #include "game/variable_list.h"
 #include "platform/headless/headless_backend.h"
+#include "scene/game_main.h"
+#include "scene/scene_play.h"
 #include "tests/game/game_folder.h"
 #include "tests/game/stored_text.h"
 

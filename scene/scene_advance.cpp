@@ -1,4 +1,4 @@
-#include "game/scene_advance.h"
+#include "scene/scene_advance.h"
 
 int CSceneAdvance::ReduceClickState(int state) {
     if (state == kAdvance)

@@ -1,4 +1,4 @@
-#include "game/draw_message.h"
+#include "scene/draw_message.h"
 
 #include "engine/qlm_app.h"
 #include "engine/task_manager.h"

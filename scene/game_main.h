@@ -14,9 +14,9 @@
 
 #include "engine/direct_draw_surface.h"
 #include "game/option_block.h"
-#include "game/scene_host.h"
-#include "game/scene_play.h"
 #include "game/screen_task.h"
+#include "scene/scene_host.h"
+#include "scene/scene_play.h"
 
 class CSystemData;
 class CVariableList;

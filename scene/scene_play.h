@@ -10,17 +10,17 @@
 #include <memory>
 #include <string_view>
 
-#include "game/command_table.h"
 #include "game/file_source.h"
-#include "game/scene_advance.h"
-#include "game/scene_choices.h"
-#include "game/scene_context.h"
-#include "game/scene_extras.h"
-#include "game/scene_script.h"
-#include "game/scene_slots.h"
-#include "game/scene_sound.h"
-#include "game/scene_windows.h"
-#include "game/scene_zooms.h"
+#include "scene/command_table.h"
+#include "scene/scene_advance.h"
+#include "scene/scene_choices.h"
+#include "scene/scene_context.h"
+#include "scene/scene_extras.h"
+#include "scene/scene_script.h"
+#include "scene/scene_slots.h"
+#include "scene/scene_sound.h"
+#include "scene/scene_windows.h"
+#include "scene/scene_zooms.h"
 
 class CKidoku;
 class CSystemData;

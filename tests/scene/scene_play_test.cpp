@@ -1,14 +1,14 @@
 // The scene's rules frame by frame: play start, skip and auto requests, the questions the
 // update answers, key and timed waits, choices and movies holding the script, the extras modes.
 
-#include "game/scene_play.h"
+#include "scene/scene_play.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tests/game/scene_fixture.h"
+#include "tests/scene/scene_fixture.h"
 
 namespace {
 

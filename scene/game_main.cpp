@@ -1,17 +1,15 @@
-#include "game/game_main.h"
+#include "scene/game_main.h"
 
 #include <filesystem>
 #include <system_error>
 
 #include "engine/draw.h"
 #include "engine/task_manager.h"
-#include "game/draw_message.h"
 #include "game/game_app.h"
 #include "game/system_data.h"
 #include "platform/messages.h"
 #include "presentation/weather.h"
-#include "screens/title.h"
-#include "screens/yes_no_dialog.h"
+#include "scene/draw_message.h"
 #include "velmora_game/game_texts.h"
 
 namespace {
@@ -92,7 +90,7 @@ int CGameMain::ReturnToTitle() {
         SetExtrasMode(kNormalPlay);
     }
     // Until the extras screens open themselves again, their replays return to the title too.
-    app.GetTitleScreen().Start(mode == kSpecialPlay ? 0 : 1);
+    app.StartTitle(mode == kSpecialPlay ? 0 : 1);
     WriteSystemData(CSystemData::kFileName);
     // A screen may have taken the foreground out; it stays out, since putting it back would
     // link it again and draw the ended play over the title.
@@ -208,7 +206,7 @@ int CGameMain::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr
 }
 
 int CGameMain::OnRightClick(bool wasSkipping) {
-    if (App().GetTaskList().IsLinked(&App().GetYesNo()))
+    if (App().IsQuestionRunning())
         return 0;
     switch (GetOptions().rightClickAction) {
         case kRightClickSkip:
@@ -241,11 +239,11 @@ void CGameMain::SetFrameRate(int framesPerSecond) {
 }
 
 bool CGameMain::IsDialogShown() const {
-    return g_pGameApp && g_pGameApp->GetYesNo().m_shown != 0;
+    return g_pGameApp && g_pGameApp->IsQuestionShown();
 }
 
 int CGameMain::DialogAnswer() const {
-    return g_pGameApp ? g_pGameApp->GetYesNo().m_answer : 0;
+    return g_pGameApp ? g_pGameApp->QuestionAnswer() : 0;
 }
 
 void CGameMain::ResumeOverlays() {

@@ -1,4 +1,4 @@
-#include "game/command_table.h"
+#include "scene/command_table.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,12 +7,12 @@
 
 #include "game/game_utils.h"
 #include "game/option_block.h"
-#include "game/scene_advance.h"
-#include "game/scene_context.h"
 #include "game/script_parser.h"
 #include "game/variable_list.h"
 #include "platform/backend.h"
 #include "platform/text.h"
+#include "scene/scene_advance.h"
+#include "scene/scene_context.h"
 
 namespace {
 

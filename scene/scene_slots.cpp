@@ -1,4 +1,4 @@
-#include "game/scene_slots.h"
+#include "scene/scene_slots.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "game/scene_extras.h"
+#include "scene/scene_extras.h"
 
-#include "game/scene_script.h"
 #include "game/variable_list.h"
 #include "platform/text.h"
+#include "scene/scene_script.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "game/script_runner.h"
+#include "scene/script_runner.h"
 
 #include <array>
 
-#include "game/command_table.h"
 #include "game/kidoku.h"
 #include "game/option_block.h"
-#include "game/scene_advance.h"
-#include "game/scene_context.h"
-#include "game/scene_script.h"
-#include "game/scene_windows.h"
 #include "game/script_parser.h"
 #include "platform/text.h"
+#include "scene/command_table.h"
+#include "scene/scene_advance.h"
+#include "scene/scene_context.h"
+#include "scene/scene_script.h"
+#include "scene/scene_windows.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The scene task inside the running application: play start and end, its foreground task, the
 // window messages it answers, and the return to the title.
 
-#include "game/game_main.h"
+#include "scene/game_main.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <string>
 
 #include "engine/task_manager.h"
-#include "game/draw_message.h"
 #include "game/game_app.h"
 #include "game/game_entry.h"
 #include "game/variable_list.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/messages.h"
+#include "scene/draw_message.h"
 #include "tests/game/game_folder.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/scene_windows.h"
+#include "scene/scene_windows.h"
 
 #include "platform/text.h"
 

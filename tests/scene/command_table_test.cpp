@@ -1,6 +1,6 @@
 // The command names, one tag taken apart, and the conventions the commands share.
 
-#include "game/command_table.h"
+#include "scene/command_table.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "tests/game/scene_fixture.h"
+#include "tests/scene/scene_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The flow, variable and system commands, run as the runner hands them tags.
 
-#include "game/flow_commands.h"
+#include "scene/flow_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/scene_fixture.h"
+#include "tests/scene/scene_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/scene_choices.h"
+#include "scene/scene_choices.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "game/scene_script.h"
+#include "scene/scene_script.h"
 
 #include <string>
 #include <utility>
 
 #include "game/kidoku.h"
 #include "platform/text.h"
-#include "velmora_game/scene_texts.h"
+#include "velmora_scene/scene_texts.h"
 
 void CSceneScript::Attach(game::ArchiveReader readScript, CKidoku* readFlags, game::ErrorLog log) {
     parser_ = CScriptParser(std::move(readScript));

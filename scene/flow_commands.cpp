@@ -1,21 +1,21 @@
-#include "game/flow_commands.h"
+#include "scene/flow_commands.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 
-#include "game/command_table.h"
-#include "game/scene_advance.h"
-#include "game/scene_context.h"
-#include "game/scene_extras.h"
-#include "game/scene_script.h"
-#include "game/scene_slots.h"
-#include "game/scene_windows.h"
 #include "game/variable_list.h"
 #include "platform/backend.h"
 #include "platform/random.h"
 #include "platform/text.h"
-#include "velmora_game/scene_texts.h"
+#include "scene/command_table.h"
+#include "scene/scene_advance.h"
+#include "scene/scene_context.h"
+#include "scene/scene_extras.h"
+#include "scene/scene_script.h"
+#include "scene/scene_slots.h"
+#include "scene/scene_windows.h"
+#include "velmora_scene/scene_texts.h"
 
 namespace {
 

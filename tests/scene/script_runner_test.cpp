@@ -1,13 +1,13 @@
 // The runner over in-memory scripts: text to the window, speaker lines, the result codes of the
 // commands, and the read flags kept in step with the wait tags.
 
-#include "game/script_runner.h"
+#include "scene/script_runner.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tests/game/scene_fixture.h"
+#include "tests/scene/scene_fixture.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
-#include "game/scene_play.h"
+#include "scene/scene_play.h"
 
 #include <utility>
 
-#include "game/flow_commands.h"
 #include "game/kidoku.h"
 #include "game/option_block.h"
-#include "game/scene_host.h"
-#include "game/script_runner.h"
 #include "game/system_data.h"
 #include "game/variable_list.h"
 #include "platform/backend.h"
 #include "platform/random.h"
 #include "platform/text.h"
+#include "scene/flow_commands.h"
+#include "scene/scene_host.h"
+#include "scene/script_runner.h"
 
 namespace {
 
