@@ -1,9 +1,103 @@
 #pragma once
-// The message text engine: lays out and draws the scene's messages.
-// The application creates it at start-up with the rest of its roster; its own work comes with
-// the change that builds it.
+// The message text engine: turns Shift-JIS message text into laid-out glyphs of a
+// MessageBuffer. Appending breaks lines by a characters-per-line count and applies the two
+// Japanese line-breaking tables; every append lays the whole buffer out again, so glyph and
+// ruby positions are always current. The application creates one for the whole run; the scene
+// keeps the buffers (one per window, the choice list, the backlog).
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "presentation/message_buffer.h"
+
+struct OptionBlock;
+
+struct TextPoint {
+    int x = 0;
+    int y = 0;
+};
 
 class CMessageText {
 public:
     static constexpr const char* kClassName = "CMessageText";
+
+    CMessageText() = default;
+
+    // --- Settings (each answers 1) ---
+    int SetFontSize(int size);
+    int SetOrigin(int x, int y);
+    int SetColor(int red, int green, int blue);
+    int SetAlign(int alignment);
+    int SetAlignArea(int alignment, int width, int height);
+    int SetVertical(int vertical);
+    // The text and read-text colours of the player's options.
+    int LoadColors(const OptionBlock& options);
+
+    int GetFontSize() const { return size_; }
+    int GetVertical() const { return vertical_; }
+    int GetAlign() const { return alignment_; }
+    int GetStyle() const { return style_; }
+    TextPoint GetOrigin() const { return {originX_, originY_}; }
+    const std::array<uint8_t, 3>& GetColor() const { return color_; }
+    const std::array<uint8_t, 3>& GetReadColor() const { return readColor_; }
+
+    // --- Buffer operations ---
+    int Clear(MessageBuffer& buffer);
+    // Appends at most `max` glyphs of `text` and lays the buffer out: 1, or 0 when the buffer
+    // filled up (400 glyphs or 20 lines) and the rest was dropped.
+    int AppendText(MessageBuffer& buffer, std::string_view text, int max, int size, int red,
+                   int green, int blue);
+    // AppendText with the engine's own size and colour.
+    int Append(MessageBuffer& buffer, std::string_view text, int max);
+    // Appends `text` with `ruby` over it: 0 when nothing was appended or no ruby entry is left.
+    int AppendRuby(MessageBuffer& buffer, std::string_view text, int max, std::string_view ruby);
+    // Ruby over glyphs first..last: 0 when 20 entries are used or the range is not glyphs of
+    // the buffer. The text is cut at 31 bytes on a character boundary.
+    int AddRuby(MessageBuffer& buffer, std::string_view ruby, int first, int last);
+    int Layout(MessageBuffer& buffer) const;
+    // The layout of the backlog: every glyph at `size`, lines as high as their largest glyph,
+    // no overlap between glyphs.
+    int LayoutFixedSize(MessageBuffer& buffer, int size) const;
+
+    // Choice ranges: 0 (or null) for a number outside 0..19. -1 stands for the glyph count.
+    int BeginChoice(MessageBuffer& buffer, int n, int first) const;
+    int EndChoice(MessageBuffer& buffer, int n, int end) const;
+    int SetChoiceText(MessageBuffer& buffer, int n, std::string_view text) const;
+    ChoiceRange* GetChoice(MessageBuffer& buffer, int n) const;
+
+    // --- Geometry ---
+    int RangeWidth(const MessageBuffer& buffer, int from, int to) const;
+    int AlignOffset(const MessageBuffer& buffer, int line) const;
+    // The screen position of glyph n.
+    TextPoint GlyphPos(const MessageBuffer& buffer, int n) const;
+    // The position of the ruby character at byte `offset` of entry `entry`'s text.
+    TextPoint RubyPos(const MessageBuffer& buffer, int entry, int offset) const;
+    // The same, 2 pixels higher, as the backlog draws it.
+    TextPoint RubyPosBacklog(const MessageBuffer& buffer, int entry, int offset) const;
+
+    static bool IsNoLineStart(std::string_view character);
+    static bool IsNoLineEnd(std::string_view character);
+
+private:
+    // The shared pass of Layout and LayoutFixedSize; `fixedSize` 0 is the normal layout.
+    void LayoutPass(MessageBuffer& buffer, int fixedSize) const;
+    TextPoint RubyPosition(const MessageBuffer& buffer, int entry, int offset, int lift) const;
+    int LineHeightOf(const MessageBuffer& buffer, int line) const;
+
+    int style_ = 2;
+    int originX_ = 0;
+    int originY_ = 0;
+    int charsPerLine_ = 30;
+    int size_ = 24;
+    std::array<uint8_t, 3> color_{255, 255, 255};
+    std::array<uint8_t, 3> readColor_{0, 255, 255};
+    int alignment_ = 0;
+    int areaWidth_ = 1024;
+    int areaHeight_ = 768;
+    int vertical_ = 0;
+    int lineGapOn_ = 1;
+    int rubySpaceOn_ = 1;
+    int lineGap_ = 4;
+    int rubySize_ = 10;
 };
