@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/alpha_plane.h"
+#include "engine/direct_draw_surface.h"
+#include "game/csv_reader.h"
 #include "game/option_block.h"
 #include "platform/text.h"
 
@@ -45,6 +48,15 @@ uint8_t ToByte(int value) {
 
 int Advance(const GlyphItem& glyph) {
     return glyph.kind == kSingleByte ? glyph.size / 2 : glyph.size;
+}
+
+constexpr char kIconList[] = "iconlist.csv";
+
+// The alpha of a glyph at fade step `step` (1..10), scaled by the master alpha.
+int FadeAlpha(int step, int master) {
+    if (master == 255)
+        return step * 255 / 10;
+    return (step * master / 255) * 255 / 10;
 }
 
 int CountBreaks(const MessageBuffer& buffer) {
@@ -405,4 +417,153 @@ TextPoint CMessageText::RubyPosition(const MessageBuffer& buffer, int entry, int
     if (buffer.vertical == 1)
         return {at.x + base.size - (base.size - height), at.y + offsetAlong};
     return {at.x + offsetAlong, at.y - rubySize_ + (base.size - height) + 2 - lift};
+}
+
+int CMessageText::LoadIconList(const game::ArchiveReader& read) {
+    return LoadIconCsv(read, kIconList);
+}
+
+int CMessageText::LoadIconCsv(const game::ArchiveReader& read, std::string_view name) {
+    icons_ = {};
+    iconCount_ = 0;
+    std::vector<uint8_t> bytes;
+    if (!read || !read(name, bytes))
+        return 1;
+    const std::string_view table(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    CCsvReader csv;
+    std::array<char, 260> line{};
+    size_t pos = csv.SkipLine(table, 0);
+    while (pos < table.size() && iconCount_ < kMaxIcons) {
+        pos = csv.ReadLine(table, pos, line);
+        const std::string_view row = platform::FieldText(line);
+        if (row.empty())
+            break;
+        IconEntry& icon = icons_[iconCount_++];
+        csv.GetField(row, icon.name, ',', 1);
+        csv.GetField(row, icon.file, ',', 2);
+    }
+    return 1;
+}
+
+int CMessageText::FindIcon(std::string_view name) const {
+    for (int i = 0; i < iconCount_; ++i) {
+        if (platform::FieldText(icons_[i].name) == name)
+            return i;
+    }
+    return -1;
+}
+
+int CMessageText::AppendIcon(MessageBuffer& buffer, std::string_view name) {
+    const int n = std::clamp(buffer.glyphCount, 0, kMaxGlyphs);
+    if (n >= kMaxGlyphs)
+        return 0;
+    GlyphItem& glyph = buffer.glyphs[n];
+    glyph = GlyphItem{};
+    glyph.kind = kIcon;
+    glyph.size = size_;
+    glyph.color = color_;
+    glyph.icon = FindIcon(name);
+    buffer.glyphCount = n + 1;
+    Layout(buffer);
+    return 1;
+}
+
+int CMessageText::GetIconFile(int n, char* out, size_t size) const {
+    const std::string_view file =
+        n >= 0 && n < iconCount_ ? platform::FieldText(icons_[n].file) : std::string_view{};
+    platform::CopyBounded(out, size, file);
+    return 1;
+}
+
+int CMessageText::SetGlyphFade(MessageBuffer& buffer, int n, int step) const {
+    if (n < 0 || n >= std::min(buffer.glyphCount, kMaxGlyphs))
+        return 0;
+    buffer.glyphs[n].fade = step;
+    for (int r = 0; r < std::clamp(buffer.rubyCount, 0, kMaxRuby); ++r) {
+        if (buffer.ruby[r].first == n)
+            buffer.ruby[r].fade = step;
+    }
+    return 1;
+}
+
+int CMessageText::ShowAll(MessageBuffer& buffer) const {
+    const int count = std::clamp(buffer.glyphCount, 0, kMaxGlyphs);
+    for (int k = 0; k < count; ++k)
+        SetGlyphFade(buffer, k, kFadeShown);
+    if (buffer.revealed == count)
+        return 0;
+    buffer.revealed = count;
+    return 1;
+}
+
+int CMessageText::IsFadeDone(const MessageBuffer& buffer) const {
+    const int count = std::clamp(buffer.glyphCount, 0, kMaxGlyphs);
+    for (int k = 0; k < count; ++k) {
+        if (buffer.glyphs[k].fade < kFadeShown)
+            return 0;
+    }
+    return 1;
+}
+
+int CMessageText::DrawFade(MessageBuffer& buffer, CDirectDrawSurface& target, int offsetX,
+                           int offsetY, CDirectDrawSurface& source, int master) const {
+    const int count = std::clamp(buffer.glyphCount, 0, kMaxGlyphs);
+    for (int k = 0; k < count; ++k) {
+        GlyphItem& glyph = buffer.glyphs[k];
+        if (glyph.fade <= 0)
+            continue;
+        TextPoint at = GlyphPos(buffer, k);
+        // A half-width glyph's box is its own cell, so it never shows its neighbour early.
+        const int width = Advance(glyph);
+        const int height = glyph.size;
+        if (glyph.fade >= kFadeShown) {
+            if (master == 255) {
+                target.BitBlt(at.x + offsetX, at.y + offsetY, width, height, source, at.x, at.y, 2);
+            } else {
+                target.BitBltAlpha(at.x + offsetX, at.y + offsetY, width, height, source, at.x,
+                                   at.y, FadeAlpha(kFadeShown, master));
+            }
+            continue;
+        }
+        ++glyph.fade;
+        at.x = std::max(at.x, 0);
+        at.y = std::max(at.y, 0);
+        target.BitBltAlpha(at.x + offsetX, at.y + offsetY, width, height, source, at.x, at.y,
+                           FadeAlpha(glyph.fade, master));
+    }
+    for (int r = 0; r < std::clamp(buffer.rubyCount, 0, kMaxRuby); ++r) {
+        const RubyEntry& ruby = buffer.ruby[r];
+        if (ruby.fade <= 0 || ruby.first < 0 || ruby.first >= count)
+            continue;
+        const int baseStep = buffer.glyphs[ruby.first].fade;
+        const bool opaque = master == 255 && baseStep >= kFadeShown;
+        int alpha = std::min(baseStep, kFadeShown) * 255 / 10;
+        if (master != 255)
+            alpha = alpha * master / 255;
+        const std::string_view text = platform::FieldText(ruby.text);
+        for (size_t j = 0; j < text.size();) {
+            const size_t bytes = platform::CharLength(text, j);
+            const TextPoint at = RubyPos(buffer, r, static_cast<int>(j));
+            const int width = rubySize_ / 2 * static_cast<int>(bytes);
+            if (opaque) {
+                target.BitBlt(at.x + offsetX, at.y + offsetY, width, rubySize_, source, at.x, at.y,
+                              2);
+            } else {
+                target.BitBltAlpha(at.x + offsetX, at.y + offsetY, width, rubySize_, source, at.x,
+                                   at.y, alpha);
+            }
+            j += bytes;
+        }
+    }
+    return 1;
+}
+
+int CMessageText::ClearSurface(CDirectDrawSurface& surface) const {
+    if (!surface.GetDDSurface())
+        return 1;
+    surface.FillRect(0, 0, surface.GetWidth(), surface.GetHeight(), 0, 0, 0);
+    CAlphaPlane* plane = surface.GetAlphaPlane();
+    if (plane && plane->IsCreated())
+        plane->FillRect(0, 0, plane->GetWidth(), plane->GetHeight(), 0);
+    return 1;
 }

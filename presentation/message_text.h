@@ -9,9 +9,17 @@
 #include <cstdint>
 #include <string_view>
 
+#include "game/file_source.h"
 #include "presentation/message_buffer.h"
 
+class CDirectDrawSurface;
 struct OptionBlock;
+
+// An inline icon: the name a script's icon tag writes and the picture drawn for it.
+struct IconEntry {
+    std::array<char, 260> name{};
+    std::array<char, 260> file{};
+};
 
 struct TextPoint {
     int x = 0;
@@ -76,6 +84,37 @@ public:
     // The same, 2 pixels higher, as the backlog draws it.
     TextPoint RubyPosBacklog(const MessageBuffer& buffer, int entry, int offset) const;
 
+    // --- Inline icons ---
+    static constexpr int kMaxIcons = 100;
+    // "iconlist.csv" of the data archive through `read`: a header line, then rows whose second
+    // and third fields are the icon's name and picture, up to an empty line or 100 rows. A
+    // missing file leaves the list empty. Answers 1.
+    int LoadIconCsv(const game::ArchiveReader& read, std::string_view name);
+    int LoadIconList(const game::ArchiveReader& read);
+    // The first icon of that name (byte for byte), -1 for none.
+    int FindIcon(std::string_view name) const;
+    int IconCount() const { return iconCount_; }
+    // The next glyph becomes the icon `name` at the engine's size and colour: 1, or 0 when the
+    // buffer is full.
+    int AppendIcon(MessageBuffer& buffer, std::string_view name);
+    // Icon n's picture name into `out` (zero-filled); empty for an icon outside the list.
+    int GetIconFile(int n, char* out, size_t size) const;
+
+    // --- Fades ---
+    // Glyph n and the ruby over it take fade step `step`: 0 for n outside the glyphs.
+    int SetGlyphFade(MessageBuffer& buffer, int n, int step) const;
+    // Every glyph shown: 1, or 0 when every glyph had already been revealed.
+    int ShowAll(MessageBuffer& buffer) const;
+    // 1 when every glyph has finished its fade (an empty buffer too).
+    int IsFadeDone(const MessageBuffer& buffer) const;
+    // Composes the glyphs of `source` (the surface the buffer was rendered into) onto `target`
+    // at their positions plus the offset, each by its fade step, and advances the steps of the
+    // glyphs fading in. `master` scales everything (255: as they are).
+    int DrawFade(MessageBuffer& buffer, CDirectDrawSurface& target, int offsetX, int offsetY,
+                 CDirectDrawSurface& source, int master) const;
+    // Black, with an alpha plane of 0, when the surface has pixels.
+    int ClearSurface(CDirectDrawSurface& surface) const;
+
     static bool IsNoLineStart(std::string_view character);
     static bool IsNoLineEnd(std::string_view character);
 
@@ -100,4 +139,6 @@ private:
     int rubySpaceOn_ = 1;
     int lineGap_ = 4;
     int rubySize_ = 10;
+    std::array<IconEntry, kMaxIcons> icons_{};
+    int iconCount_ = 0;
 };
