@@ -103,7 +103,7 @@ void BM_SkipFlowScript(benchmark::State& state) {
         // From the top again, the read flags with it.
         play.script.SetPosition(0);
         kidoku.SelectFile("flow.txt", 0);
-        play.windows.Clear();
+        play.windows.Clear(play.Options());
         while (!play.script.AtEnd())
             play.Update();
         commands += kLoops * kCommandsPerLoop + kCommandsAround;

@@ -200,6 +200,9 @@ int CGameApp::InitGame() {
     kidoku_->Load(GetBaseFolder(), CKidoku::kFileName, LogSink());
 
     textRenderer_->Init(&platform::Active().GetWindow());
+    messageText_->Attach(textRenderer_.get(), [this](std::string_view name, CDirectDrawSurface& s) {
+        return LoadSurface(name, s, nullptr);
+    });
     LoadKeyAssignments();
     LoadSystemButtons();
     imageAliases_->Load(game_texts::kImageAliasTable);

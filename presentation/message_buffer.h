@@ -9,7 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
+
+#include "platform/text.h"
 
 class ByteReader;
 class ByteWriter;
@@ -119,6 +122,20 @@ struct MessageBuffer {
     // The caller lays the buffer out again afterwards.
     void CheckFromFile();
 };
+
+namespace message {
+
+// The character a glyph holds (empty for breaks and icons).
+inline std::string_view GlyphText(const GlyphItem& glyph) {
+    return platform::FieldText(glyph.text);
+}
+
+// The room a glyph takes along its line: its size, half of it for a single-byte character.
+inline int GlyphAdvance(const GlyphItem& glyph) {
+    return glyph.kind == kSingleByte ? glyph.size / 2 : glyph.size;
+}
+
+}  // namespace message
 
 // Where each field of the stored record begins.
 namespace message_offsets {

@@ -8,6 +8,7 @@
 #include "game/csv_reader.h"
 #include "game/option_block.h"
 #include "platform/text.h"
+#include "presentation/text_renderer.h"
 
 namespace {
 
@@ -34,20 +35,12 @@ bool InTable(std::string_view character, const uint16_t (&table)[N]) {
     return std::find(std::begin(table), std::end(table), code) != std::end(table);
 }
 
-std::string_view GlyphText(const GlyphItem& glyph) {
-    return platform::FieldText(glyph.text);
-}
-
 bool IsLineBreak(const GlyphItem& glyph) {
     return glyph.kind == kBreak;
 }
 
 uint8_t ToByte(int value) {
     return static_cast<uint8_t>(std::clamp(value, 0, 255));
-}
-
-int Advance(const GlyphItem& glyph) {
-    return glyph.kind == kSingleByte ? glyph.size / 2 : glyph.size;
 }
 
 constexpr char kIconList[] = "iconlist.csv";
@@ -98,12 +91,15 @@ int CMessageText::SetAlignArea(int alignment, int width, int height) {
 
 int CMessageText::SetVertical(int vertical) {
     vertical_ = vertical;
+    if (renderer_)
+        renderer_->SetAngle(vertical == 1 ? 270 : 0);
     return 1;
 }
 
 int CMessageText::LoadColors(const OptionBlock& options) {
     color_ = options.textColor;
     readColor_ = options.readTextColor;
+    readColorOn_ = options.readColorOn;
     return 1;
 }
 
@@ -281,14 +277,14 @@ void CMessageText::LayoutPass(MessageBuffer& buffer, int fixedSize) const {
             continue;
         const bool hasNext = k + 1 < count;
         // Push: an opening bracket never ends a line; it moves behind the break.
-        if (hasNext && glyph.kind == kDoubleByte && IsNoLineEnd(GlyphText(glyph)) &&
+        if (hasNext && glyph.kind == kDoubleByte && IsNoLineEnd(message::GlyphText(glyph)) &&
             IsLineBreak(buffer.glyphs[k + 1])) {
             std::swap(glyph, buffer.glyphs[k + 1]);
             place(glyph);
         }
         // Pull: a closing mark never starts a line; it moves back in front of the break, which
         // is then looked at again in the next slot.
-        if (hasNext && IsLineBreak(glyph) && IsNoLineStart(GlyphText(buffer.glyphs[k + 1]))) {
+        if (hasNext && IsLineBreak(glyph) && IsNoLineStart(message::GlyphText(buffer.glyphs[k + 1]))) {
             std::swap(glyph, buffer.glyphs[k + 1]);
             place(glyph);
         }
@@ -302,7 +298,7 @@ void CMessageText::LayoutPass(MessageBuffer& buffer, int fixedSize) const {
             x = 0;
             height = 0;
         } else {
-            x += Advance(glyph) - overlap;
+            x += message::GlyphAdvance(glyph) - overlap;
         }
     }
     if (line < kMaxLines)
@@ -353,7 +349,7 @@ int CMessageText::RangeWidth(const MessageBuffer& buffer, int from, int to) cons
         const GlyphItem& glyph = buffer.glyphs[k];
         // Breaks take no room, swallowed ones included, or aligned lines would sit off centre.
         if (glyph.kind != kBreak && glyph.kind != kSwallowedBreak)
-            width += Advance(glyph);
+            width += message::GlyphAdvance(glyph);
     }
     return width;
 }
@@ -514,7 +510,7 @@ int CMessageText::DrawFade(MessageBuffer& buffer, CDirectDrawSurface& target, in
             continue;
         TextPoint at = GlyphPos(buffer, k);
         // A half-width glyph's box is its own cell, so it never shows its neighbour early.
-        const int width = Advance(glyph);
+        const int width = message::GlyphAdvance(glyph);
         const int height = glyph.size;
         if (glyph.fade >= kFadeShown) {
             if (master == 255) {

@@ -7,12 +7,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "game/file_source.h"
 #include "presentation/message_buffer.h"
 
 class CDirectDrawSurface;
+class CTextRenderer;
 struct OptionBlock;
 
 // An inline icon: the name a script's icon tag writes and the picture drawn for it.
@@ -30,7 +32,14 @@ class CMessageText {
 public:
     static constexpr const char* kClassName = "CMessageText";
 
+    // Loads a picture of the picture archives into a surface (an inline icon): 1 when loaded.
+    using PictureLoader = std::function<int(std::string_view name, CDirectDrawSurface& surface)>;
+
     CMessageText() = default;
+
+    // The renderer every drawing call goes through, and where icon pictures come from. Without
+    // a renderer nothing is drawn.
+    void Attach(CTextRenderer* renderer, PictureLoader loadPicture);
 
     // --- Settings (each answers 1) ---
     int SetFontSize(int size);
@@ -115,6 +124,38 @@ public:
     // Black, with an alpha plane of 0, when the surface has pixels.
     int ClearSurface(CDirectDrawSurface& surface) const;
 
+    // --- Drawing through the renderer ---
+    // The whole buffer into `surface` (cleared first when `clearFirst` is 1): characters in
+    // their colour, or the read-text colour when `read` asks and the options allow it, icons
+    // scaled to the character size, ruby over its base glyphs. 0 when the surface has no pixels.
+    int RenderGlyphs(const MessageBuffer& buffer, CDirectDrawSurface& surface, int offsetX,
+                     int offsetY, int read, int clearFirst);
+    int Render(const MessageBuffer& buffer, CDirectDrawSurface& surface, int read,
+               int clearFirst) {
+        return RenderGlyphs(buffer, surface, 0, 0, read, clearFirst);
+    }
+    // As the backlog draws an entry: positions taken from the engine's origin, ruby 2 pixels
+    // higher.
+    int RenderBacklogEntry(const MessageBuffer& buffer, CDirectDrawSurface& surface, int offsetX,
+                           int offsetY, int read, int clearFirst);
+    // A plain string (names, labels) at (x, y), CR LF starting a new line.
+    int DrawString(std::string_view text, CDirectDrawSurface& surface, int x, int y, int size,
+                   int red, int green, int blue);
+    int DrawPlain(std::string_view text, CDirectDrawSurface& surface, int x, int y);
+    int DrawPlainSized(std::string_view text, CDirectDrawSurface& surface, int x, int y,
+                       int size);
+    // Whether read text takes the read-text colour (the options' first switch).
+    void SetReadColorOn(int on) { readColorOn_ = on; }
+
+    // --- Faces ---
+    int SetFace(std::string_view name);
+    std::string_view GetFace() const;
+    // The index of the renderer's horizontal face of that name, 0 when there is none.
+    int FindFace(std::string_view name) const;
+    // Face n of the renderer's vertical or horizontal list; nothing for n beyond the list.
+    int SetFaceByIndex(int n, int vertical);
+    int SetFaceByName(std::string_view name);
+
     static bool IsNoLineStart(std::string_view character);
     static bool IsNoLineEnd(std::string_view character);
 
@@ -139,6 +180,17 @@ private:
     int rubySpaceOn_ = 1;
     int lineGap_ = 4;
     int rubySize_ = 10;
+    int RenderBuffer(const MessageBuffer& buffer, CDirectDrawSurface& surface, int offsetX,
+                     int offsetY, int read, int clearFirst, bool backlog);
+    // Draws glyph k's character, icon and ruby; `backlog` takes positions from the origin.
+    void RenderGlyph(const MessageBuffer& buffer, int k, CDirectDrawSurface& surface, int offsetX,
+                     int offsetY, bool read, bool backlog);
+    void DrawIcon(const GlyphItem& glyph, CDirectDrawSurface& surface, int x, int y);
+
+    CTextRenderer* renderer_ = nullptr;
+    PictureLoader loadPicture_;
+    std::array<char, 260> face_{};
+    int readColorOn_ = 1;
     std::array<IconEntry, kMaxIcons> icons_{};
     int iconCount_ = 0;
 };

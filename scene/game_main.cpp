@@ -58,6 +58,10 @@ void CGameMain::Wire() {
     services.readFlags = &app.GetKidoku();
     services.baseFolder = app.GetBaseFolder();
     services.host = this;
+    services.messageText = &app.GetMessageText();
+    services.loadPicture = [](std::string_view name, CDirectDrawSurface& surface) {
+        return App().LoadSurface(name, surface, nullptr);
+    };
     play_.Attach(std::move(services));
 }
 
@@ -138,10 +142,10 @@ int CGameMain::RequestAdvance(int kind) {
 
 void CGameMain::ToggleWindows() {
     if (play_.windows.hidden) {
-        play_.windows.hidden = 0;
+        play_.windows.SetWindowsHidden(0);
         play_.ShowSystemBar(0);
     } else {
-        play_.windows.hidden = 1;
+        play_.windows.SetWindowsHidden(1);
         play_.ShowSystemBar(1);
     }
 }
@@ -174,6 +178,7 @@ void CGameMain::OnDraw() {
     CDirectDrawSurface* target = App().GetDraw().GetSecondarySurface();
     target->Fill(0, 0, 0);
     play_.slots.StepScope();
+    play_.DrawWindows(*target);
 }
 
 int CGameMain::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {

@@ -6,12 +6,14 @@
 #include "game/option_block.h"
 #include "game/system_data.h"
 #include "game/variable_list.h"
+#include "presentation/message_text.h"
 #include "platform/backend.h"
 #include "platform/random.h"
 #include "platform/text.h"
 #include "scene/flow_commands.h"
 #include "scene/scene_host.h"
 #include "scene/script_runner.h"
+#include "scene/text_commands.h"
 
 namespace {
 
@@ -37,6 +39,7 @@ CScenePlay::CScenePlay(CVariableList& variables)
                sound,      *this,
                commands_,  platform::GlobalRandom()} {
     RegisterFlowCommands(commands_);
+    RegisterTextCommands(commands_);
 }
 
 CScenePlay::~CScenePlay() = default;
@@ -44,6 +47,7 @@ CScenePlay::~CScenePlay() = default;
 void CScenePlay::Attach(SceneServices services) {
     services_ = std::move(services);
     script.Attach(services_.readScript, services_.readFlags, services_.log);
+    windows.Attach(services_.messageText, services_.loadPicture);
 }
 
 OptionBlock& CScenePlay::Options() {
@@ -51,7 +55,7 @@ OptionBlock& CScenePlay::Options() {
 }
 
 void CScenePlay::InitPlay(std::string_view name) {
-    windows.Clear();
+    windows.Clear(Options());
     advance.keyWait = 0;
     advance.movieActive = 0;
     movieLoop = 0;
@@ -75,11 +79,18 @@ void CScenePlay::BeginPlay(std::string_view name, std::string_view save) {
         // A new play starts from the declared values; the globals survive in "option.dat".
         variables_.Load(services_.readData, CVariableList::kTableName);
         systemData_->ReadSystemData(services_.baseFolder, CSystemData::kFileName, services_.log);
+        // The windows' colours follow the options just read.
+        windows.InitFontStates(Options());
     } else {
         loaded = LoadGame(save) != 0;
     }
     StopSkip();
     StopAuto();
+    if (CMessageText* text = windows.Engine()) {
+        text->LoadColors(Options());
+        text->LoadIconList(services_.readData);
+    }
+    windows.CreateSurfaces(Options());
     SceneHost* host = services_.host;
     if (host)
         host->ReloadBarButtons();
@@ -99,6 +110,7 @@ void CScenePlay::EndPlay() {
     slots.Release();
     zooms.Release();
     sound.Release();
+    windows.ReleaseSurfaces();
     choices.listActive = 0;
     if (services_.readFlags)
         services_.readFlags->Save(services_.baseFolder, CKidoku::kFileName, services_.log);
@@ -181,6 +193,17 @@ void CScenePlay::Update() {
     advance.clickState = CSceneAdvance::ReduceClickState(advance.clickState);
 }
 
+void CScenePlay::DrawWindows(CDirectDrawSurface& target) {
+    OptionBlock& options = Options();
+    const bool pageIcon = advance.keyWait != 0 && options.skipMode == 0;
+    for (int n = CSceneWindows::kWindowCount - 1; n >= 0; --n) {
+        if (windows.DrawWindow(target, n, options.messageSpeed, pageIcon))
+            options.autoStamp = static_cast<int>(Now());
+    }
+    // Drawing laid each window out by its own state; the next append goes to the current one.
+    windows.ApplyFontState();
+}
+
 void CScenePlay::UpdateChoiceList() {
     // Rows under the mouse come with the choice rows' pictures.
     choices.MoveCursor(advance.arrowKey);
@@ -201,7 +224,7 @@ void CScenePlay::UpdateWaitsAndScript() {
         return;
     // The auto wait counts from the stamp, which the window renews when it starts its last
     // glyph.
-    if (options.autoMode && !sound.IsVoicePlaying()) {
+    if (options.autoMode && !sound.IsVoicePlaying() && windows.IsRevealed()) {
         const int speed = advance.voiceOnLine ? options.autoSpeedWithVoice : options.autoSpeed;
         const uint32_t wait = static_cast<uint32_t>(11 - speed) * 500u;
         if (now - static_cast<uint32_t>(options.autoStamp) > wait) {
@@ -211,9 +234,7 @@ void CScenePlay::UpdateWaitsAndScript() {
     }
     if (advance.keyWait && advance.clickState == CSceneAdvance::kAdvance) {
         // The first click completes the text, the second moves on.
-        if (!windows.CurrentWindow().shownWhole)
-            windows.ShowAll();
-        else
+        if (!windows.ShowAll())
             OnAdvance();
     }
     if (!advance.keyWait) {

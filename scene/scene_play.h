@@ -22,7 +22,9 @@
 #include "scene/scene_windows.h"
 #include "scene/scene_zooms.h"
 
+class CDirectDrawSurface;
 class CKidoku;
+class CMessageText;
 class CSystemData;
 class CVariableList;
 class SceneHost;
@@ -36,6 +38,8 @@ struct SceneServices {
     CKidoku* readFlags = nullptr;
     std::filesystem::path baseFolder;  // "sys\" and "save\" lie below it
     SceneHost* host = nullptr;
+    CMessageText* messageText = nullptr;      // lays out and draws the windows' text
+    CSceneWindows::PictureLoader loadPicture;  // the picture archives
 };
 
 // Rain, snow and leaves: on flag, then power, speed, angle and randomness. Saved games hand them
@@ -71,6 +75,9 @@ public:
 
     // Phase 0 of the scene task, once a frame.
     void Update();
+    // The message windows 2, 1 and 0 onto `target`, revealing their text at the player's
+    // message speed; the auto wait counts from the frame the last glyph started.
+    void DrawWindows(CDirectDrawSurface& target);
     // A screen or a fade opened over the scene has ended and the scene runs again.
     void OnChildDone() { advance.clickState = CSceneAdvance::kNoClick; }
 

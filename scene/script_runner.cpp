@@ -57,7 +57,7 @@ void CScriptRunner::Step(SceneContext& ctx) {
         // A line break between two pieces of one message survives; at the start of a message
         // it is dropped.
         TokenOptions options;
-        options.keepLeadingBreak = ctx.windows.CurrentWindow().HasGlyphs();
+        options.keepLeadingBreak = ctx.windows.HasGlyphs();
         const size_t next = CScriptParser::ReadToken(
             script.Text(), static_cast<size_t>(script.Position()), unit, options);
         // Stored at once: a command that jumps overwrites it.

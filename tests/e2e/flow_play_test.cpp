@@ -77,7 +77,7 @@ TEST(FlowGameTest, TheGamePlaysTheDemoFlowScriptToItsEnd) {
     // What the play left in the scene: its title, the speaker, the bar and the bars put away.
     CScenePlay& play = game.GetScene().Play();
     EXPECT_EQ(play.windows.Title(), platform::Utf8ToCp932("流れの確認"));
-    EXPECT_EQ(platform::FieldText(play.windows.Window(0).speaker), platform::Utf8ToCp932("アイ"));
+    EXPECT_EQ(play.windows.Speaker(0), platform::Utf8ToCp932("アイ"));
     EXPECT_EQ(play.advance.barShown, 0);
     EXPECT_EQ(play.slots.ScopeTarget(), 0);
     EXPECT_EQ(play.advance.saveRunPending, 1);

@@ -13,10 +13,12 @@
 #include "game/kidoku.h"
 #include "game/option_block.h"
 #include "game/system_data.h"
+#include "engine/direct_draw_surface.h"
 #include "game/variable_list.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/random.h"
 #include "platform/text.h"
+#include "presentation/message_text.h"
 #include "scene/command_table.h"
 #include "scene/flow_commands.h"
 #include "scene/scene_advance.h"
@@ -41,6 +43,15 @@ inline std::string GameText(std::string_view utf8) {
 }
 
 using Files = std::map<std::string, std::string>;  // by lower-cased name
+
+// The bytes window `n` holds, breaks written in the script included, as the game read them.
+inline std::string WindowText(const CSceneWindows& windows, int n) {
+    std::string text;
+    const MessageBuffer& block = *windows.GetWindowBlock(n);
+    for (int i = 0; i < block.glyphCount; ++i)
+        text += message::GlyphText(block.glyphs[i]);
+    return text;
+}
 
 // Reads `files` as the game reads an archive.
 inline game::ArchiveReader MemoryReader(const Files& files) {
@@ -134,6 +145,7 @@ class SceneFixture {
 public:
     SceneFixture() : backend_(platform::headless::InstallHeadless()) {
         variables.LoadFromText(kVariables);
+        windows.Attach(&messageText, {});
         RegisterFlowCommands(commands);
         script.Attach(MemoryReader(files), &kidoku,
                       [this](std::string_view message, std::string_view detail) {
@@ -176,6 +188,7 @@ public:
     CKidoku kidoku;
     CSceneScript script;
     CSceneAdvance advance;
+    CMessageText messageText;
     CSceneWindows windows;
     CSceneChoices choices;
     CSceneSlots slots;
@@ -275,6 +288,7 @@ public:
         services.readFlags = &kidoku;
         services.baseFolder = Base();
         services.host = &host;
+        services.messageText = &messageText;
         play.Attach(std::move(services));
     }
     platform::headless::HeadlessBackend& Backend() { return backend_; }
@@ -285,11 +299,15 @@ public:
     }
     // The read flags over every script added so far, as the start-up builds them.
     void BuildReadFlags() { scene_test::BuildReadFlags(kidoku, scripts); }
-    // One frame of the scene task's update, then a frame's time.
+    // One frame of the scene task: its update, its windows (revealing their text), then a
+    // frame's time.
     void Frame() {
         play.Update();
+        play.DrawWindows(screen);
         backend_.clock().Advance(33);
     }
+    // The text window `n` holds.
+    std::string Text(int n = 0) const { return WindowText(play.windows, n); }
     int Value(std::string_view name) const { return variables.GetValue(name); }
 
     Files scripts;
@@ -298,6 +316,9 @@ public:
     CVariableList variables;
     CKidoku kidoku;
     RecordingHost host;
+    CMessageText messageText;
+    // Has no pixels: the windows draw nothing, but their text is revealed as on the screen.
+    CDirectDrawSurface screen;
     CScenePlay play{variables};
 
 private:

@@ -125,19 +125,19 @@ TEST_F(ScenePlayTest, AClickCompletesTheTextAndASecondOneMovesOn) {
     Begin("one<KW>two<KW>");
     Frame();
     EXPECT_EQ(play.advance.keyWait, 1);
-    EXPECT_EQ(play.windows.Window(0).text, "one");
+    EXPECT_EQ(Text(), "one");
     Frame();  // nothing happens without a click
-    EXPECT_EQ(play.windows.Window(0).text, "one");
+    EXPECT_EQ(Text(), "one");
 
     Click();
     Frame();
-    EXPECT_EQ(play.windows.Window(0).shownWhole, 1);
+    EXPECT_TRUE(play.windows.IsRevealed());
     EXPECT_EQ(play.advance.keyWait, 1);
     EXPECT_EQ(play.advance.clickState, CSceneAdvance::kNoClick);  // reduced at the end
 
     Click();
     Frame();
-    EXPECT_EQ(play.windows.Window(0).text, "onetwo");
+    EXPECT_EQ(Text(), "onetwo");
     EXPECT_EQ(play.advance.keyWait, 1);
 
     // A button held down reads 3, then 1 once a frame has seen it.
@@ -172,10 +172,10 @@ TEST_F(ScenePlayTest, AutoModeMovesOnAfterItsWait) {
     ASSERT_EQ(play.SetAutoMode(1), 1);
     for (int i = 0; i < 15; ++i)
         Frame();  // 495 ms
-    EXPECT_EQ(play.windows.Window(0).text, "one");
+    EXPECT_EQ(Text(), "one");
     Frame();
     Frame();
-    EXPECT_EQ(play.windows.Window(0).text, "onetwo");
+    EXPECT_EQ(Text(), "onetwo");
 }
 
 TEST_F(ScenePlayTest, TheTitleReturnQuestionIsAnsweredOnceTheDialogCloses) {

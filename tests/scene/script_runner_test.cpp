@@ -26,7 +26,7 @@ protected:
         commands.Set(Command::TW, WaitStub);
     }
     void Step() { CScriptRunner::Step(ctx); }
-    std::string WindowText() const { return windows.Window(0).text; }
+    std::string WindowText() const { return scene_test::WindowText(windows, 0); }
 };
 
 TEST_F(ScriptRunnerTest, TextGoesToTheWindowUpToEachWait) {
@@ -48,21 +48,21 @@ TEST_F(ScriptRunnerTest, ASpeakerLineGivesTheNameAndTheTextBehindIt) {
     AddScript("main.txt", "【アイ】\nこんにちは<KW>\n続き<KW>");
     Start("main.txt");
     Step();
-    EXPECT_EQ(platform::FieldText(windows.Window(0).speaker), GameText("アイ"));
+    EXPECT_EQ(windows.Speaker(0), GameText("アイ"));
     EXPECT_EQ(WindowText(), GameText("こんにちは"));
     // Once the window holds text, the line break in front of the next piece stays.
     Step();
     EXPECT_EQ(WindowText(), GameText("こんにちは\n続き"));
 
     // A name that does not close takes the rest of the unit; a long one is cut to 31 bytes.
-    windows.Clear();
+    windows.Clear(options);
     AddScript("open.txt", "【名前だけ<KW>【" + std::string(40, 'n') + "】text<KW>");
     Start("open.txt");
     Step();
-    EXPECT_EQ(platform::FieldText(windows.Window(0).speaker), GameText("名前だけ"));
+    EXPECT_EQ(windows.Speaker(0), GameText("名前だけ"));
     EXPECT_EQ(WindowText(), "");
     Step();
-    EXPECT_EQ(platform::FieldText(windows.Window(0).speaker), std::string(31, 'n'));
+    EXPECT_EQ(windows.Speaker(0), std::string(31, 'n'));
     EXPECT_EQ(WindowText(), "text");
 }
 
@@ -105,7 +105,7 @@ TEST_F(ScriptRunnerTest, ResultCodesDecideWhetherTheStepGoesOn) {
         options.skipMode = 1;
         options.autoMode = 1;
         advance.movieActive = 0;
-        windows.Clear();
+        windows.Clear(options);
         Step();
         EXPECT_EQ(g_runs, c.goesOn ? 2 : 1) << c.result;
         EXPECT_EQ(Value("x"), c.goesOn ? 1 : 0) << c.result;
@@ -141,7 +141,7 @@ TEST_F(ScriptRunnerTest, SkipStopsAtTheFirstUnreadLineUnlessUnreadTextMayBeSkipp
         Start("main.txt");
         const int file = kidoku.FindFile("main.txt");
         kidoku.MarkLineRead();  // the first line was read in an earlier play
-        windows.Clear();
+        windows.Clear(options);
         options.skipUnread = skipUnread;
         options.skipMode = 1;
 
