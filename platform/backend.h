@@ -7,6 +7,7 @@
 #include "platform/audio_device.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/fonts.h"
 #include "platform/presenter.h"
 #include "platform/timer_service.h"
 #include "platform/window.h"
@@ -22,6 +23,7 @@ public:
     virtual Presenter& GetPresenter() = 0;
     virtual AudioDevice& GetAudio() = 0;
     virtual TimerService& GetTimers() = 0;
+    virtual FontService& GetFonts() = 0;
 };
 
 // The backend in use. Installing replaces (and destroys) the previous one.

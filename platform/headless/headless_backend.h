@@ -23,6 +23,10 @@ public:
     Presenter& GetPresenter() override { return presenter_; }
     AudioDevice& GetAudio() override { return audio_; }
     TimerService& GetTimers() override { return timers_; }
+    // The synthetic rasteriser, so that pixels are the same on every machine, unless a test
+    // puts the system's faces in its place.
+    FontService& GetFonts() override { return *fonts_; }
+    void SetFonts(std::unique_ptr<FontService> fonts) { fonts_ = std::move(fonts); }
 
     // The concrete services, for tests to drive.
     HeadlessClock& clock() { return clock_; }
@@ -39,6 +43,7 @@ private:
     HeadlessPresenter presenter_;
     HeadlessAudioDevice audio_;
     HeadlessTimerService timers_;
+    std::unique_ptr<FontService> fonts_ = MakeSyntheticFonts();
 };
 
 // Installs a fresh headless backend as the active one and returns it.
