@@ -284,7 +284,8 @@ void CMessageText::LayoutPass(MessageBuffer& buffer, int fixedSize) const {
         }
         // Pull: a closing mark never starts a line; it moves back in front of the break, which
         // is then looked at again in the next slot.
-        if (hasNext && IsLineBreak(glyph) && IsNoLineStart(message::GlyphText(buffer.glyphs[k + 1]))) {
+        if (hasNext && IsLineBreak(glyph) &&
+            IsNoLineStart(message::GlyphText(buffer.glyphs[k + 1]))) {
             std::swap(glyph, buffer.glyphs[k + 1]);
             place(glyph);
         }

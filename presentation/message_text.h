@@ -130,8 +130,7 @@ public:
     // scaled to the character size, ruby over its base glyphs. 0 when the surface has no pixels.
     int RenderGlyphs(const MessageBuffer& buffer, CDirectDrawSurface& surface, int offsetX,
                      int offsetY, int read, int clearFirst);
-    int Render(const MessageBuffer& buffer, CDirectDrawSurface& surface, int read,
-               int clearFirst) {
+    int Render(const MessageBuffer& buffer, CDirectDrawSurface& surface, int read, int clearFirst) {
         return RenderGlyphs(buffer, surface, 0, 0, read, clearFirst);
     }
     // As the backlog draws an entry: positions taken from the engine's origin, ruby 2 pixels
@@ -142,8 +141,7 @@ public:
     int DrawString(std::string_view text, CDirectDrawSurface& surface, int x, int y, int size,
                    int red, int green, int blue);
     int DrawPlain(std::string_view text, CDirectDrawSurface& surface, int x, int y);
-    int DrawPlainSized(std::string_view text, CDirectDrawSurface& surface, int x, int y,
-                       int size);
+    int DrawPlainSized(std::string_view text, CDirectDrawSurface& surface, int x, int y, int size);
     // Whether read text takes the read-text colour (the options' first switch).
     void SetReadColorOn(int on) { readColorOn_ = on; }
 

@@ -169,7 +169,7 @@ int CMessageText::DrawPlain(std::string_view text, CDirectDrawSurface& surface, 
     return DrawString(text, surface, x, y, size_, color_[0], color_[1], color_[2]);
 }
 
-int CMessageText::DrawPlainSized(std::string_view text, CDirectDrawSurface& surface, int x,
-                                 int y, int size) {
+int CMessageText::DrawPlainSized(std::string_view text, CDirectDrawSurface& surface, int x, int y,
+                                 int size) {
     return DrawString(text, surface, x, y, size, color_[0], color_[1], color_[2]);
 }

@@ -38,7 +38,7 @@ struct SceneServices {
     CKidoku* readFlags = nullptr;
     std::filesystem::path baseFolder;  // "sys\" and "save\" lie below it
     SceneHost* host = nullptr;
-    CMessageText* messageText = nullptr;      // lays out and draws the windows' text
+    CMessageText* messageText = nullptr;       // lays out and draws the windows' text
     CSceneWindows::PictureLoader loadPicture;  // the picture archives
 };
 

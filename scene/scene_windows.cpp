@@ -279,8 +279,8 @@ void CSceneWindows::DrawFrame(CDirectDrawSurface& target, int n) {
         target.BitBlt(block.windowX, block.windowY, frame.GetWidth(), frame.GetHeight(), frame, 0,
                       0, 2);
     } else {
-        target.BitBltAlpha(block.windowX, block.windowY, frame.GetWidth(), frame.GetHeight(),
-                           frame, 0, 0, alpha);
+        target.BitBltAlpha(block.windowX, block.windowY, frame.GetWidth(), frame.GetHeight(), frame,
+                           0, 0, alpha);
     }
 }
 

@@ -68,6 +68,22 @@ int WinAlign(SceneContext& ctx, const TagArgs& args) {
     return kKeepGoing;
 }
 
+// WinPos x, y: where the current window stands on the screen.
+int WinPos(SceneContext& ctx, const TagArgs& args) {
+    MessageBuffer& block = ctx.windows.CurrentBlock();
+    block.windowX = Number(ctx, args[0]);
+    block.windowY = Number(ctx, args[1]);
+    return kApplyFont;
+}
+
+// WinFrame shown, fade: the frame picture on or off, faded unless effects are instant.
+int WinFrame(SceneContext& ctx, const TagArgs& args) {
+    FontState& state = ctx.windows.CurrentBlock().font;
+    state.frameHidden = command_args::IsOn(args[0]) ? 0 : 1;
+    state.fadeLevel = !command_args::IsInstant(ctx) && command_args::IsOn(args[1]) ? 255 : 0;
+    return kApplyFont;
+}
+
 int WinMsgHome(SceneContext& ctx, const TagArgs& args) {
     FontState& state = ctx.windows.CurrentBlock().font;
     state.originX = Number(ctx, args[0]);
@@ -87,4 +103,6 @@ void RegisterTextCommands(CommandSet& commands) {
     commands.Set(Command::WinEmo, WinEmo);
     commands.Set(Command::WinAlign, WinAlign);
     commands.Set(Command::WinMsgHome, WinMsgHome);
+    commands.Set(Command::WinPos, WinPos);
+    commands.Set(Command::WinFrame, WinFrame);
 }

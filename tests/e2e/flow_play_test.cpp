@@ -48,7 +48,8 @@ TEST(FlowGameTest, TheGamePlaysTheDemoFlowScriptToItsEnd) {
     scripts.clear();
     for (const auto& entry : fs::directory_iterator(DemoFolder() / "scripts"))
         scripts[entry.path().filename().string()] = AsStored(entry.path());
-    folder.archives["dat.arc"]["variable.csv"] = AsStored(DemoFolder() / "tables" / "variable.csv");
+    for (const char* table : {"variable.csv", "iconlist.csv"})
+        folder.archives["dat.arc"][table] = AsStored(DemoFolder() / "tables" / table);
     folder.Write();
 
     const fs::path oldDir = fs::current_path();

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/direct_draw_surface.h"
 #include "game/kidoku.h"
 #include "game/option_block.h"
 #include "game/system_data.h"
-#include "engine/direct_draw_surface.h"
 #include "game/variable_list.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/random.h"

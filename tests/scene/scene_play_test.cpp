@@ -165,7 +165,8 @@ TEST_F(ScenePlayTest, ATimedWaitHoldsTheScriptUntilItsTimeIsOverExceptInSkipMode
 
 TEST_F(ScenePlayTest, AutoModeMovesOnAfterItsWait) {
     Begin("one<KW>two<KW>");
-    Options().autoSpeed = 10;  // 500 ms
+    Options().autoSpeed = 10;     // 500 ms
+    Options().messageSpeed = 10;  // the text shows whole at once
     Frame();
     ASSERT_EQ(play.advance.keyWait, 1);
     host.barVisible = true;
@@ -175,6 +176,26 @@ TEST_F(ScenePlayTest, AutoModeMovesOnAfterItsWait) {
     EXPECT_EQ(Text(), "one");
     Frame();
     Frame();
+    EXPECT_EQ(Text(), "onetwo");
+}
+
+TEST_F(ScenePlayTest, AutoModeWaitsUntilTheWholeTextIsRevealed) {
+    Begin("one<KW>two<KW>");
+    Options().autoSpeed = 10;    // 500 ms
+    Options().messageSpeed = 0;  // a glyph every 8 frames: "one" takes 24
+    host.barVisible = true;
+    Frame();
+    ASSERT_EQ(play.SetAutoMode(1), 1);
+    for (int i = 0; i < 22; ++i)
+        Frame();  // 726 ms, longer than the auto wait, but the reveal has not ended
+    EXPECT_EQ(Text(), "one");
+    EXPECT_FALSE(play.windows.IsRevealed());
+    for (int i = 0; i < 16; ++i)
+        Frame();  // the last glyph started in the first of these, and the wait counts from there
+    EXPECT_EQ(Text(), "one");
+    EXPECT_TRUE(play.windows.IsRevealed());
+    for (int i = 0; i < 2; ++i)
+        Frame();
     EXPECT_EQ(Text(), "onetwo");
 }
 

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
+#include "engine/direct_draw_manager.h"
+#include "presentation/text_renderer.h"
 #include "tests/scene/scene_fixture.h"
 
 namespace {
@@ -19,13 +22,55 @@ int WaitStub(SceneContext&, const TagArgs&) {
     return 1;
 }
 
+constexpr pixel::Rgb kTextColour{255, 255, 255};
+constexpr pixel::Rgb kReadColour{0, 0, 160};
+
+// The windows draw through the synthetic rasteriser into real text areas, so what the runner
+// rendered can be read back from the pixels.
 class ScriptRunnerTest : public testing::Test, public SceneFixture {
 protected:
     ScriptRunnerTest() {
         commands.Set(Command::KW, WaitStub);
         commands.Set(Command::TW, WaitStub);
+        Backend().presenter().SetPixelLayout(platform::kLayoutXrgb8888);
+        GetDirectDrawManager().Init(0, 0);
+        GetDirectDrawManager().CreatePrimarySurface(primary_);
+        renderer_.Init(nullptr);
+        messageText.Attach(&renderer_, {});
+        options.textColor = {kTextColour.r, kTextColour.g, kTextColour.b};
+        options.readTextColor = {kReadColour.r, kReadColour.g, kReadColour.b};
+        messageText.LoadColors(options);
+        windows.Clear(options);
+        windows.CreateSurfaces(options);
+    }
+    ~ScriptRunnerTest() override {
+        windows.ReleaseSurfaces();
+        GetDirectDrawManager().ClearSurfaces();
     }
     void Step() { CScriptRunner::Step(ctx); }
+    // Whether glyph n of window 0 was drawn into the text area, and in which colour.
+    bool Drawn(int n) { return InkOf(n).has_value(); }
+    std::optional<pixel::Rgb> InkOf(int n) {
+        CDirectDrawSurface& area = windows.TextArea(0);
+        const TextPoint at = messageText.GlyphPos(*windows.GetWindowBlock(0), n);
+        const MessageBuffer& block = *windows.GetWindowBlock(0);
+        const int size = block.glyphs[n].size;
+        DeviceContext dc;
+        area.GetDC(&dc);
+        for (int y = at.y; y < at.y + size; ++y) {
+            for (int x = at.x; x < at.x + size / 2; ++x) {
+                if (area.GetAlphaPlane()->GetRow(y)[x] == 255) {
+                    return pixel::Dispatch(dc.pixelFormat, pixel::Rgb{}, [&](auto traits) {
+                        return decltype(traits)::Load(dc.Row(y) + x * decltype(traits)::kBytes);
+                    });
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+    CDirectDrawSurface primary_;
+    CTextRenderer renderer_;
     std::string WindowText() const { return scene_test::WindowText(windows, 0); }
 };
 
@@ -34,14 +79,12 @@ TEST_F(ScriptRunnerTest, TextGoesToTheWindowUpToEachWait) {
     Start("main.txt");
     Step();
     EXPECT_EQ(WindowText(), "abc");
-    EXPECT_EQ(windows.Window(0).renderCount, 1);
+    EXPECT_TRUE(Drawn(2));
     EXPECT_EQ(script.Position(), 7);
     Step();
     EXPECT_EQ(WindowText(), "abcdef");
-    EXPECT_EQ(windows.Window(0).renderCount, 2);
+    EXPECT_TRUE(Drawn(5)) << "the wait drew the window again with the new text";
     EXPECT_TRUE(script.AtEnd());
-    Step();  // the end: nothing more happens
-    EXPECT_EQ(windows.Window(0).renderCount, 2);
 }
 
 TEST_F(ScriptRunnerTest, ASpeakerLineGivesTheNameAndTheTextBehindIt) {
@@ -96,7 +139,7 @@ TEST_F(ScriptRunnerTest, ResultCodesDecideWhetherTheStepGoesOn) {
     const Case cases[] = {{0, true},  {1, false}, {2, false}, {3, false},
                           {4, false}, {5, true},  {6, false}, {7, true}};
     commands.Set(Command::WinPos, ResultStub);
-    AddScript("main.txt", "<WinPos 1, 2><WinPos 3, 4><Inc x>");
+    AddScript("main.txt", "a<WinPos 1, 2><WinPos 3, 4><Inc x>");
     for (const Case& c : cases) {
         Start("main.txt");
         variables.SetValue("x", 0);
@@ -106,15 +149,16 @@ TEST_F(ScriptRunnerTest, ResultCodesDecideWhetherTheStepGoesOn) {
         options.autoMode = 1;
         advance.movieActive = 0;
         windows.Clear(options);
+        messageText.Append(windows.ChoiceBlock(), "1", 1);
         Step();
         EXPECT_EQ(g_runs, c.goesOn ? 2 : 1) << c.result;
         EXPECT_EQ(Value("x"), c.goesOn ? 1 : 0) << c.result;
         const bool modesOff = c.result == 3 || c.result == 4;
         EXPECT_EQ(options.skipMode, modesOff ? 0 : 1) << c.result;
         EXPECT_EQ(options.autoMode, modesOff ? 0 : 1) << c.result;
-        EXPECT_EQ(windows.ChoiceList().shownWhole, c.result == 3 ? 1 : 0) << c.result;
+        EXPECT_EQ(windows.ChoiceBlock().revealed, c.result == 3 ? 1 : 0) << c.result;
         EXPECT_EQ(advance.movieActive, c.result == 6 ? 1 : 0) << c.result;
-        EXPECT_EQ(windows.Window(0).renderCount, c.result == 1 ? 1 : 0) << c.result;
+        EXPECT_EQ(Drawn(0), c.result == 1) << c.result;
     }
 }
 
@@ -147,15 +191,15 @@ TEST_F(ScriptRunnerTest, SkipStopsAtTheFirstUnreadLineUnlessUnreadTextMayBeSkipp
 
         Step();
         EXPECT_EQ(options.skipMode, 1) << skipUnread;
-        EXPECT_EQ(windows.Window(0).renderedRead, 1);
-        EXPECT_EQ(windows.Window(0).shownWhole, 1);
+        EXPECT_EQ(InkOf(0), kReadColour) << "a read line is drawn in the read-text colour";
+        EXPECT_TRUE(windows.IsRevealed());
 
-        windows.Window(0).shownWhole = 0;
+        windows.ClearWindow(0);
         Step();
         EXPECT_EQ(options.skipMode, skipUnread) << skipUnread;
-        EXPECT_EQ(windows.Window(0).renderedRead, 0);
+        EXPECT_EQ(InkOf(0), kTextColour);
         // Skip ended before the text was rendered, so it reveals glyph by glyph again.
-        EXPECT_EQ(windows.Window(0).shownWhole, skipUnread) << skipUnread;
+        EXPECT_EQ(windows.IsRevealed(), skipUnread == 1) << skipUnread;
         EXPECT_EQ(kidoku.File(file).lineFlags[1], 1);
     }
 }

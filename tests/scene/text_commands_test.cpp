@@ -100,4 +100,18 @@ TEST_F(TextCommandsTest, WinMsgHomeMovesTheTextOrigin) {
     EXPECT_EQ(messageText.GetOrigin().y, 20);
 }
 
+TEST_F(TextCommandsTest, WinPosAndWinFramePlaceAndShowTheWindow) {
+    EXPECT_EQ(Exec("<WinPos 0, 548>"), 5);
+    EXPECT_EQ(Block().windowX, 0);
+    EXPECT_EQ(Block().windowY, 548);
+    EXPECT_EQ(Exec("<WinFrame ON, ON>"), 5);
+    EXPECT_EQ(Block().font.frameHidden, 0);
+    EXPECT_EQ(Block().font.fadeLevel, 255);
+    options.effectsOff = 1;  // instant: no fade
+    Exec("<WinFrame ON, ON>");
+    EXPECT_EQ(Block().font.fadeLevel, 0);
+    Exec("<WinFrame OFF>");
+    EXPECT_EQ(Block().font.frameHidden, 1);
+}
+
 }  // namespace

@@ -1,0 +1,165 @@
+// velmora-demo-windows OUTDIR: draws the demo game's message-window pictures.
+//
+//   messageWindow.bmp   the main window's frame, 1024 x 220: a rounded panel whose body is
+//                       magenta (painted in the player's window colour) with alpha 192 (the
+//                       player's opacity), a light rim and a name tab; pure green outside
+//   送りアイコン.bmp     the page-advance icon, 8 cells of 32 x 32: a triangle that bobs
+//   icon_heart.bmp      inline icons for the script's icon tags, 32 x 32 with soft edges
+//   icon_star.bmp
+//
+// Every picture is 24-bit rows followed by an alpha plane, the variant the game's windows use.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "engine/bmp_codec.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace {
+
+struct Rgba {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+};
+
+constexpr Rgba kKeyGreen{0, 255, 0, 0};
+constexpr Rgba kMagenta{255, 0, 255, 192};
+
+class Picture {
+public:
+    Picture(int width, int height) : width_(width), height_(height), pixels_(width * height) {}
+    void Set(int x, int y, Rgba c) { pixels_[static_cast<size_t>(y) * width_ + x] = c; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    std::vector<uint8_t> Encode() const {
+        std::vector<uint8_t> bgr(pixels_.size() * 3);
+        std::vector<uint8_t> alpha(pixels_.size());
+        for (size_t i = 0; i < pixels_.size(); ++i) {
+            bgr[i * 3] = pixels_[i].b;
+            bgr[i * 3 + 1] = pixels_[i].g;
+            bgr[i * 3 + 2] = pixels_[i].r;
+            alpha[i] = pixels_[i].a;
+        }
+        return EncodeBmp(BmpVariant::k24WithAlphaPlane, width_, height_, bgr.data(), width_ * 3,
+                         alpha.data(), width_);
+    }
+
+private:
+    int width_, height_;
+    std::vector<Rgba> pixels_;
+};
+
+// Distance outside a rounded rectangle (negative inside).
+double RoundedBox(double x, double y, double left, double top, double right, double bottom,
+                  double radius) {
+    const double qx = std::max({left + radius - x, 0.0, x - (right - radius)});
+    const double qy = std::max({top + radius - y, 0.0, y - (bottom - radius)});
+    const double inner = std::min(std::max(std::max(left + radius - x, x - (right - radius)),
+                                           std::max(top + radius - y, y - (bottom - radius))),
+                                  0.0);
+    return std::hypot(qx, qy) + inner - radius;
+}
+
+Picture WindowFrame() {
+    Picture p(1024, 220);
+    for (int y = 0; y < p.Height(); ++y) {
+        for (int x = 0; x < p.Width(); ++x) {
+            const double panel = RoundedBox(x + 0.5, y + 0.5, 8, 40, 1016, 212, 18);
+            const double tab = RoundedBox(x + 0.5, y + 0.5, 80, 4, 360, 56, 12);
+            const double d = std::min(panel, tab);
+            Rgba c = kKeyGreen;
+            if (d < -3) {
+                c = kMagenta;
+            } else if (d < 0) {
+                // The rim: light, opaque, shaded from top to bottom.
+                const uint8_t v = static_cast<uint8_t>(235 - y / 6);
+                c = {v, v, static_cast<uint8_t>(std::min(255, v + 15)), 255};
+            } else if (d < 1.5) {
+                c = {40, 40, 60, static_cast<uint8_t>(std::lround(160 * (1.5 - d) / 1.5))};
+            }
+            p.Set(x, y, c);
+        }
+    }
+    return p;
+}
+
+Picture PageIcon() {
+    constexpr int kCells = 8, kCell = 32;
+    Picture p(kCells * kCell, kCell);
+    for (int cell = 0; cell < kCells; ++cell) {
+        const double bob = 3.0 * std::sin(cell * 2 * std::numbers::pi / kCells);
+        for (int y = 0; y < kCell; ++y) {
+            for (int x = 0; x < kCell; ++x) {
+                // A downward triangle centred in the cell.
+                const double ty = y + 0.5 - (8 + bob);
+                const double half = 9 - ty * 0.6;
+                const double edge = std::min(half - std::abs(x + 0.5 - 16), std::min(ty, 15 - ty));
+                const double a = std::clamp(edge, 0.0, 1.0);
+                p.Set(cell * kCell + x, y,
+                      {255, static_cast<uint8_t>(200 + y), 120, static_cast<uint8_t>(a * 255)});
+            }
+        }
+    }
+    return p;
+}
+
+Picture Icon(bool heart) {
+    Picture p(32, 32);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const double u = (x + 0.5 - 16) / 13, v = (16 - (y + 0.5)) / 13;
+            double inside;
+            if (heart) {
+                // (u² + v² - 1)³ - u² v³ < 0
+                const double q = u * u + v * v - 1;
+                inside = -(q * q * q - u * u * v * v * v) * 20;
+            } else {
+                const double angle = std::atan2(v, u);
+                const double r = std::hypot(u, v);
+                const double spike = 0.55 + 0.45 * std::pow(std::abs(std::cos(2.5 * angle)), 3);
+                inside = (spike - r) * 13;
+            }
+            const double a = std::clamp(inside, 0.0, 1.0);
+            const Rgba c = heart ? Rgba{230, 60, 90, 0} : Rgba{250, 210, 60, 0};
+            p.Set(x, y, {c.r, c.g, c.b, static_cast<uint8_t>(a * 255)});
+        }
+    }
+    return p;
+}
+
+bool Write(const std::filesystem::path& folder, const std::string& utf8Name, const Picture& p) {
+    const std::vector<uint8_t> bytes = p.Encode();
+    return !bytes.empty() && platform::WriteFileAtomic(folder / std::filesystem::u8path(utf8Name),
+                                                       bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: velmora-demo-windows OUTDIR\n");
+        return 2;
+    }
+    const std::filesystem::path out = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    const std::pair<const char*, Picture> pictures[] = {
+        {"messageWindow.bmp", WindowFrame()},
+        {"送りアイコン.bmp", PageIcon()},
+        {"icon_heart.bmp", Icon(true)},
+        {"icon_star.bmp", Icon(false)},
+    };
+    int failures = 0;
+    for (const auto& [name, picture] : pictures) {
+        if (!Write(out, name, picture)) {
+            std::fprintf(stderr, "velmora-demo-windows: cannot write %s\n", name);
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
