@@ -58,6 +58,7 @@ void CGameMain::Wire() {
     services.readFlags = &app.GetKidoku();
     services.baseFolder = app.GetBaseFolder();
     services.host = this;
+    services.scriptViewer = &app.GetViewerScript();
     play_.Attach(std::move(services));
 }
 

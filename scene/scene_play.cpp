@@ -44,6 +44,7 @@ CScenePlay::~CScenePlay() = default;
 void CScenePlay::Attach(SceneServices services) {
     services_ = std::move(services);
     script.Attach(services_.readScript, services_.readFlags, services_.log);
+    script.SetViewer(services_.scriptViewer);
 }
 
 OptionBlock& CScenePlay::Options() {

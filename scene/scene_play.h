@@ -36,6 +36,7 @@ struct SceneServices {
     CKidoku* readFlags = nullptr;
     std::filesystem::path baseFolder;  // "sys\" and "save\" lie below it
     SceneHost* host = nullptr;
+    CViewerScript* scriptViewer = nullptr;  // shown every script that loads
 };
 
 // Rain, snow and leaves: on flag, then power, speed, angle and randomness. Saved games hand them
