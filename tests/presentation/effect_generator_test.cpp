@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -57,7 +58,8 @@ TEST_F(EffectObjectManagerTest, APeriodicEmitterBurstsEveryPeriodFrames) {
 }
 
 TEST_F(EffectObjectManagerTest, ABurstIsCappedAndFullObjectsEmitNothing) {
-    manager.SetEmitter(0, Periodic(1, 1000000));
+    // Without the cap this burst would search the full object list two thousand million times.
+    manager.SetEmitter(0, Periodic(1, INT_MAX));
     manager.UpdateEmitters();
     EXPECT_EQ(ActiveObjects(manager), CEffectObjectManager::kObjectCount);
     // Every object in use: emitting still answers 1 and changes nothing.
