@@ -109,8 +109,8 @@ bool SdlDialogs::OpenUrl(const std::string& url) {
 }
 
 bool SdlDialogs::CopyToClipboard(const std::string& textCp932) {
-    return SDL_WasInit(SDL_INIT_VIDEO) != 0 &&
-           SDL_SetClipboardText(Cp932ToUtf8(textCp932).c_str()) == 0;
+    // Refused by SDL itself while its video is not running.
+    return SDL_SetClipboardText(Cp932ToUtf8(textCp932).c_str()) == 0;
 }
 
 std::optional<std::filesystem::path> SdlDialogs::OpenFileDialog(const FileDialogRequest&) {
