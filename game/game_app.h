@@ -200,6 +200,16 @@ public:
     // Slot `slot`'s modification time as the task viewer shows it; 0 and "ファイル実行" when
     // no time was recorded (slot 5, an archive that did not open).
     int FormatArchiveDate(int slot, std::string* out) const;
+
+    // Puts at most the first 1024 bytes of `text` (CP932, never half a character) on the
+    // clipboard: 0, or -2 when there is no clipboard to be had.
+    int CopyToClipboard(std::string_view text);
+    // Asks the player for a file, starting in `subFolder` of the current folder (the current
+    // folder itself when it has no such folder). 1 with the chosen file's path in `file` (CP932,
+    // shorter than 260 bytes), or 0 when none was chosen: cancelled, no file dialog on this
+    // platform, or a path too long to hand on uncut.
+    int OpenFileDialog(std::string_view filter, std::string* file, std::string_view title,
+                       std::string_view defaultExtension, std::string_view subFolder);
     int IsPanicActive() const;
 
     // --- The screens, for the folders below them ---

@@ -289,3 +289,29 @@ int CGameApp::FormatArchiveDate(int slot, std::string* out) const {
     *out = game::FormatArchiveDate(recorded ? archiveTimes_[slot] : std::nullopt);
     return recorded ? 1 : 0;
 }
+
+int CGameApp::CopyToClipboard(std::string_view text) {
+    constexpr size_t kClipboardBytes = 1024;
+    const std::string kept(text.substr(0, platform::CutAtCharBoundary(text, kClipboardBytes)));
+    return platform::Active().GetDialogs().CopyToClipboard(kept) ? 0 : -2;
+}
+
+int CGameApp::OpenFileDialog(std::string_view filter, std::string* file, std::string_view title,
+                             std::string_view defaultExtension, std::string_view subFolder) {
+    constexpr size_t kPathSize = 260;
+    const std::filesystem::path current = platform::CurrentDirectory();
+    platform::FileDialogRequest request;
+    request.title = title;
+    request.filter = filter;
+    request.defaultExtension = defaultExtension;
+    request.startFolder = platform::ResolveGamePath(current, subFolder).value_or(current);
+    const std::optional<std::filesystem::path> chosen =
+        platform::Active().GetDialogs().OpenFileDialog(request);
+    if (!chosen)
+        return 0;
+    std::string path = platform::Utf8ToCp932(chosen->string());
+    if (path.size() >= kPathSize)
+        return 0;
+    *file = std::move(path);
+    return 1;
+}

@@ -1,5 +1,6 @@
 #include "game/install_info.h"
 
+#include "platform/files.h"
 #include "platform/settings_store.h"
 #include "platform/text.h"
 #include "velmora_engine/archive_keys.h"
@@ -22,22 +23,6 @@ bool ReadBounded(const platform::SettingsStore& store, const char* name, std::st
     return out->size() < InstallInfo::kValueSize;
 }
 
-// The game appends file names to its folder as they are, so the folder ends in one '/'. The
-// installer ends it in a backslash, which is no separator here and becomes one. The walk is by
-// character: the last byte of "表" is a backslash's byte, and the name still needs its separator.
-void EndWithSeparator(std::string* cp932Path) {
-    std::string& path = *cp932Path;
-    size_t last = 0;
-    for (size_t i = 0; i < path.size(); i += platform::CharLength(path, i))
-        last = i;
-    const bool singleByte = last + 1 == path.size();
-    if (singleByte && path[last] == '\\') {
-        path[last] = '/';
-    } else if (!singleByte || path[last] != '/') {
-        path += '/';
-    }
-}
-
 std::filesystem::path HostPath(const std::string& cp932) {
     return std::filesystem::path(platform::Cp932ToUtf8(cp932));
 }
@@ -48,7 +33,7 @@ bool InstallInfo::Read(const platform::SettingsStore& store) {
     std::string installPath;
     if (!ReadBounded(store, "INSTALL_PATH", &installPath) || installPath.empty())
         return false;
-    EndWithSeparator(&installPath);
+    platform::EndWithSeparator(&installPath);
     if (installPath.size() >= kValueSize)
         return false;
     baseFolder = HostPath(installPath);

@@ -110,69 +110,65 @@ bool ReadChunks(int fd, Sink&& sink) {
     }
 }
 
-// A new file beside `target` that takes its place on Commit, or vanishes when dropped
-// uncommitted. The name starts with a dot so that scans for the game's own names never see it.
-class ReplacementFile {
-public:
-    explicit ReplacementFile(const std::filesystem::path& target) : target_(target) {
-        static std::atomic<unsigned> counter{0};
-        const std::filesystem::path folder = target.parent_path();
-        // Keep the temporary name within the host's name length whatever the target's is.
-        std::string stem = target.filename().string().substr(0, 200);
-        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-            std::string name = "." + stem + "." + std::to_string(::getpid()) + "-" +
-                               std::to_string(counter.fetch_add(1)) + ".tmp";
-            temp_ = folder / name;
-            fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ < 0 && errno != EEXIST)
-                break;
-        }
-    }
-    ~ReplacementFile() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (!committed_ && !temp_.empty())
-            ::unlink(temp_.c_str());
-    }
-    ReplacementFile(const ReplacementFile&) = delete;
-    ReplacementFile& operator=(const ReplacementFile&) = delete;
-
-    bool IsOpen() const { return fd_ >= 0; }
-    bool Write(const void* data, size_t size) {
-        return fd_ >= 0 && WriteAll(fd_, static_cast<const uint8_t*>(data), size);
-    }
-    bool SetMode(mode_t mode) { return fd_ >= 0 && ::fchmod(fd_, mode & 07777) == 0; }
-
-    // Flushes the bytes to disk before the rename, so a crash leaves either the old file or
-    // the whole new one, never a short file under the real name.
-    bool Commit() {
-        if (fd_ < 0)
-            return false;
-        bool ok = ::fsync(fd_) == 0;
-        ok = (::close(fd_) == 0) && ok;
-        fd_ = -1;
-        if (!ok || ::rename(temp_.c_str(), target_.c_str()) != 0)
-            return false;
-        committed_ = true;
-        // The rename itself lives in the folder; flushing it is best effort.
-        std::filesystem::path folder = target_.parent_path();
-        int dirFd =
-            ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0) {
-            ::fsync(dirFd);
-            ::close(dirFd);
-        }
-        return true;
-    }
-
-private:
-    std::filesystem::path target_;
-    std::filesystem::path temp_;
-    int fd_ = -1;
-    bool committed_ = false;
-};
-
 }  // namespace
+
+ReplacementFile::ReplacementFile(const std::filesystem::path& target) : target_(target) {
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path folder = target.parent_path();
+    // Keep the temporary name within the host's name length whatever the target's is.
+    std::string stem = target.filename().string().substr(0, 200);
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        std::string name = "." + stem + "." + std::to_string(::getpid()) + "-" +
+                           std::to_string(counter.fetch_add(1)) + ".tmp";
+        temp_ = folder / name;
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd_ < 0)
+        temp_.clear();
+}
+
+ReplacementFile::~ReplacementFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!committed_ && !temp_.empty())
+        ::unlink(temp_.c_str());
+}
+
+bool ReplacementFile::Write(const void* data, size_t size) {
+    return fd_ >= 0 && WriteAll(fd_, static_cast<const uint8_t*>(data), size);
+}
+
+bool ReplacementFile::SetMode(unsigned mode) {
+    return fd_ >= 0 && ::fchmod(fd_, static_cast<mode_t>(mode & 07777)) == 0;
+}
+
+bool ReplacementFile::Flush() {
+    if (flushed_)
+        return true;
+    if (fd_ < 0)
+        return false;
+    bool ok = ::fsync(fd_) == 0;
+    ok = (::close(fd_) == 0) && ok;
+    fd_ = -1;
+    flushed_ = ok;
+    return ok;
+}
+
+bool ReplacementFile::Commit() {
+    if (committed_ || !Flush() || ::rename(temp_.c_str(), target_.c_str()) != 0)
+        return false;
+    committed_ = true;
+    // The rename itself lives in the folder; flushing it is best effort.
+    std::filesystem::path folder = target_.parent_path();
+    int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
 
 std::optional<std::vector<std::string>> SplitGameName(std::string_view name) {
     // Looked for before the walk: behind a lead byte a NUL would pass for a trail byte, though
@@ -277,21 +273,37 @@ bool RemoveFile(const std::filesystem::path& path) {
     return ::unlink(path.c_str()) == 0;
 }
 
-bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+bool CopyInto(const std::filesystem::path& from, ReplacementFile* file) {
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
     struct stat st {};
-    bool ok = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
-        ReplacementFile file(to);
-        ok = file.IsOpen() && file.SetMode(st.st_mode) &&
-             ReadChunks(
-                 in, [&](const uint8_t* chunk, size_t size) { return file.Write(chunk, size); }) &&
-             file.Commit();
-    }
+    const bool ok =
+        ::fstat(in, &st) == 0 && S_ISREG(st.st_mode) && file->IsOpen() &&
+        file->SetMode(st.st_mode) &&
+        ReadChunks(in, [&](const uint8_t* chunk, size_t size) { return file->Write(chunk, size); });
     ::close(in);
     return ok;
+}
+
+bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    ReplacementFile file(to);
+    return CopyInto(from, &file) && file.Commit();
+}
+
+void EndWithSeparator(std::string* cp932Folder) {
+    std::string& path = *cp932Folder;
+    if (path.empty())
+        return;
+    size_t last = 0;
+    for (size_t i = 0; i < path.size(); i += CharLength(path, i))
+        last = i;
+    const bool singleByte = last + 1 == path.size();
+    if (singleByte && path[last] == '\\') {
+        path[last] = '/';
+    } else if (!singleByte || path[last] != '/') {
+        path += '/';
+    }
 }
 
 std::filesystem::path CurrentDirectory() {

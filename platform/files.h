@@ -54,9 +54,48 @@ bool MakeDirectory(const std::filesystem::path& path);
 // Removes a file (not a folder); false when there was none or it could not be removed.
 bool RemoveFile(const std::filesystem::path& path);
 
-// Copies a file's bytes and permission bits (a copied program stays executable) into `to`,
-// replacing it atomically as WriteFileAtomic does.
+// A new file beside `target` that takes its place on Commit, or vanishes when dropped
+// uncommitted. The temporary name starts with a dot so that scans for the game's own names
+// never see it. Several of them let a caller write every file of a change first and rename
+// them into place only once all were written.
+class ReplacementFile {
+public:
+    explicit ReplacementFile(const std::filesystem::path& target);
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    bool Write(const void* data, size_t size);
+    // Permission bits (st_mode & 07777).
+    bool SetMode(unsigned mode);
+    // Flushes the bytes to disk and closes the file, so that a crash after the rename leaves
+    // the whole new file, never a short one under the real name. Nothing can be written after.
+    bool Flush();
+    // Flush, then the rename over the target. False (the target untouched) on any failure.
+    bool Commit();
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+    int fd_ = -1;
+    bool flushed_ = false;
+    bool committed_ = false;
+};
+
+// Writes the bytes and permission bits of the regular file `from` (a copied program stays
+// executable) into `file`; false when `from` cannot be read or the write fails.
+bool CopyInto(const std::filesystem::path& from, ReplacementFile* file);
+
+// Copies a file's bytes and permission bits into `to`, replacing it atomically as
+// WriteFileAtomic does.
 bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Makes a folder name (CP932) end in one '/', so that file names can be appended to it as they
+// are. A trailing backslash, the installer's separator and none here, becomes '/'. The walk is
+// by character: the last byte of "表" is a backslash's byte, and the name still needs its
+// separator. An empty name stays empty.
+void EndWithSeparator(std::string* cp932Folder);
 
 // The process's current folder; empty when it cannot be had (for example removed).
 std::filesystem::path CurrentDirectory();

@@ -62,6 +62,7 @@ void CGameMain::Wire() {
     services.loadPicture = [](std::string_view name, CDirectDrawSurface& surface) {
         return App().LoadSurface(name, surface, nullptr);
     };
+    services.scriptViewer = &app.GetViewerScript();
     play_.Attach(std::move(services));
 }
 

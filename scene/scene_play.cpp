@@ -48,6 +48,7 @@ void CScenePlay::Attach(SceneServices services) {
     services_ = std::move(services);
     script.Attach(services_.readScript, services_.readFlags, services_.log);
     windows.Attach(services_.messageText, services_.loadPicture);
+    script.SetViewer(services_.scriptViewer);
 }
 
 OptionBlock& CScenePlay::Options() {

@@ -40,6 +40,7 @@ struct SceneServices {
     SceneHost* host = nullptr;
     CMessageText* messageText = nullptr;       // lays out and draws the windows' text
     CSceneWindows::PictureLoader loadPicture;  // the picture archives
+    CViewerScript* scriptViewer = nullptr;  // shown every script that loads
 };
 
 // Rain, snow and leaves: on flag, then power, speed, angle and randomness. Saved games hand them

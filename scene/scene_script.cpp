@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "game/debug_viewers.h"
 #include "game/kidoku.h"
 #include "platform/text.h"
 #include "velmora_scene/scene_texts.h"
@@ -44,6 +45,8 @@ void CSceneScript::Adopt(ScriptState& loaded) {
     state_.fileName = loaded.fileName;
     state_.text = std::move(loaded.text);
     state_.labels = std::move(loaded.labels);
+    if (viewer_)
+        viewer_->SetScript(Text(), FileName());
 }
 
 void CSceneScript::MoveTo(int position) {

@@ -12,12 +12,16 @@
 #include "game/script_parser.h"
 
 class CKidoku;
+class CViewerScript;
 
 class CSceneScript {
 public:
     // `readScript` reads a file of the script archive; `readFlags` (may be null) follows the
     // position; `log` takes script errors.
     void Attach(game::ArchiveReader readScript, CKidoku* readFlags, game::ErrorLog log);
+    // The debug script viewer (may be null) is given the text of every script the scene takes,
+    // by a load, a jump or a return into another file.
+    void SetViewer(CViewerScript* viewer) { viewer_ = viewer; }
 
     // Frees the text and the labels, clears the name, the call stack and the position.
     void Clear();
@@ -61,6 +65,7 @@ private:
 
     CScriptParser parser_;
     CKidoku* readFlags_ = nullptr;
+    CViewerScript* viewer_ = nullptr;
     game::ErrorLog log_;
     ScriptState state_;
     int position_ = 0;

@@ -20,4 +20,19 @@ bool HeadlessDialogs::OpenUrl(const std::string& url) {
     return true;
 }
 
+bool HeadlessDialogs::CopyToClipboard(const std::string& textCp932) {
+    clipboard_ = textCp932;
+    return true;
+}
+
+std::optional<std::filesystem::path> HeadlessDialogs::OpenFileDialog(
+    const FileDialogRequest& request) {
+    fileDialogs_.push_back(request);
+    if (fileChoices_.empty())
+        return std::nullopt;
+    std::optional<std::filesystem::path> choice = std::move(fileChoices_.front());
+    fileChoices_.pop_front();
+    return choice;
+}
+
 }  // namespace platform::headless

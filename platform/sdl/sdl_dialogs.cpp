@@ -86,7 +86,7 @@ int SdlDialogs::MessageBox(const std::string& textCp932, const std::string& capt
     const std::string caption = Cp932ToUtf8(captionCp932);
     SDL_MessageBoxData box{};
     box.flags = IconFlag(type) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-    box.window = window_.sdl_window();
+    box.window = window_ ? window_->sdl_window() : nullptr;
     box.title = caption.c_str();
     box.message = text.c_str();
     box.numbuttons = static_cast<int>(data.size());
@@ -106,6 +106,15 @@ bool SdlDialogs::OpenUrl(const std::string& url) {
     if (!HasUrlScheme(utf8))
         return false;
     return SDL_OpenURL(utf8.c_str()) == 0;
+}
+
+bool SdlDialogs::CopyToClipboard(const std::string& textCp932) {
+    // Refused by SDL itself while its video is not running.
+    return SDL_SetClipboardText(Cp932ToUtf8(textCp932).c_str()) == 0;
+}
+
+std::optional<std::filesystem::path> SdlDialogs::OpenFileDialog(const FileDialogRequest&) {
+    return std::nullopt;
 }
 
 }  // namespace platform::sdl

@@ -221,6 +221,26 @@ TEST_F(FileOpsTest, CopyKeepsBytesAndTheExecutableBit) {
     EXPECT_EQ(ReadText(target), content);
 }
 
+// A change of several files: each new copy waits, flushed, under its temporary name until it is
+// committed; one dropped uncommitted leaves its target as it was and no file behind.
+TEST_F(FileOpsTest, ReplacementFilesWaitUntilCommitted) {
+    WriteText(file_, "old");
+    const fs::path other = temp_.path() / "other.sav";
+    {
+        ReplacementFile kept(file_);
+        ReplacementFile dropped(other);
+        ASSERT_TRUE(kept.Write("new", 3) && kept.Flush());
+        ASSERT_TRUE(dropped.Write("x", 1) && dropped.Flush());
+        EXPECT_FALSE(kept.Write("more", 4)) << "a flushed file is closed";
+        EXPECT_EQ(ReadText(file_), "old");
+        EXPECT_EQ(Entries().size(), 3u);
+        EXPECT_TRUE(kept.Commit());
+        EXPECT_FALSE(kept.Commit());
+    }
+    EXPECT_EQ(ReadText(file_), "new");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"save1.sav"});
+}
+
 TEST(CurrentDirectory, IsTheProcessFolder) {
     EXPECT_EQ(CurrentDirectory(), fs::current_path());
 }

@@ -1,10 +1,12 @@
 #include "platform/sdl/sdl_dialogs.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include "platform/messages.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/text.h"
 
 namespace platform::sdl {
 namespace {
@@ -44,6 +46,22 @@ TEST(SdlDialogs, ABoxThatCannotBeShownAnswersTheCautiousButton) {
     EXPECT_EQ(dialogs.MessageBox("text", "caption", MB_OK | MB_ICONERROR), IDOK);
     EXPECT_EQ(dialogs.MessageBox("text", "caption", MB_OKCANCEL), IDCANCEL);
     EXPECT_EQ(dialogs.MessageBox("text", "caption", MB_YESNO | MB_ICONQUESTION), IDNO);
+}
+
+// The clipboard holds UTF-8; a program that never started SDL's video (the patcher) has none.
+TEST(SdlDialogs, TheClipboardTakesTheTextAsUtf8) {
+    SdlDialogs windowless;
+    EXPECT_FALSE(windowless.CopyToClipboard("text"));
+
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::unique_ptr<Backend> backend = CreateBackend();
+    ASSERT_NE(backend, nullptr);
+    ASSERT_TRUE(backend->GetDialogs().CopyToClipboard(Utf8ToCp932("表のテキスト")));
+    char* held = SDL_GetClipboardText();
+    EXPECT_STREQ(held, "表のテキスト");
+    SDL_free(held);
+    EXPECT_EQ(backend->GetDialogs().OpenFileDialog(FileDialogRequest{}), std::nullopt)
+        << "SDL 2 has no file dialog";
 }
 
 }  // namespace
