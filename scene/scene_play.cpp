@@ -12,6 +12,7 @@
 #include "scene/flow_commands.h"
 #include "scene/scene_host.h"
 #include "scene/script_runner.h"
+#include "scene/sound_commands.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ CScenePlay::CScenePlay(CVariableList& variables)
                sound,      *this,
                commands_,  platform::GlobalRandom()} {
     RegisterFlowCommands(commands_);
+    RegisterSoundCommands(commands_);
 }
 
 CScenePlay::~CScenePlay() = default;
@@ -44,6 +46,7 @@ CScenePlay::~CScenePlay() = default;
 void CScenePlay::Attach(SceneServices services) {
     services_ = std::move(services);
     script.Attach(services_.readScript, services_.readFlags, services_.log);
+    sound.Attach(&Options(), services_.log);
 }
 
 OptionBlock& CScenePlay::Options() {
@@ -98,7 +101,7 @@ void CScenePlay::EndPlay() {
         advance.movieActive = 0;
     slots.Release();
     zooms.Release();
-    sound.Release();
+    sound.ResetChannels(GetExtrasMode());
     choices.listActive = 0;
     if (services_.readFlags)
         services_.readFlags->Save(services_.baseFolder, CKidoku::kFileName, services_.log);
@@ -224,6 +227,8 @@ void CScenePlay::UpdateWaitsAndScript() {
 
 void CScenePlay::OnAdvance() {
     advance.keyWait = 0;
+    if (Options().stopVoicesOnAdvance == 1)
+        sound.StopVoices();
 }
 
 bool CScenePlay::ModesAllowed() const {
