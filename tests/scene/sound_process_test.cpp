@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -13,6 +11,7 @@
 #include "platform/headless/headless_backend.h"
 #include "tests/engine/sound_fixtures.h"
 #include "tests/engine/test_app.h"
+#include "tests/scene/heard_level.h"
 #include "velmora_scene/scene_texts.h"
 
 namespace {
@@ -63,20 +62,9 @@ protected:
         return channel.Buffer().GetBuffer()->GetVolume();
     }
 
-    // The level of the last 100 ms of output on one side, relative to the tone at full volume,
-    // in hundredths of a decibel (the mean rectified value of a sine is 2/pi of its peak);
-    // -10000 when nothing was heard.
+    // The tone's level over the last 100 ms on one side (0 left, 1 right).
     int Heard(int side = 0) {
-        const std::vector<int16_t>& out = backend_.audio().Output();
-        constexpr size_t kFrames = 4410;  // ten periods of the tone
-        EXPECT_GE(out.size(), kFrames * 2);
-        double sum = 0;
-        for (size_t i = out.size() - kFrames * 2; i < out.size(); i += 2)
-            sum += std::abs(out[i + side]);
-        const double mean = sum / kFrames;
-        if (mean < 0.5)
-            return kSilent;
-        return static_cast<int>(std::lround(2000 * std::log10(mean / (kToneAmplitude * 2 / M_PI))));
+        return scene_test::HeardLevel(backend_.audio().Output(), side, kToneAmplitude);
     }
 
     platform::headless::HeadlessBackend& backend_ = platform::headless::InstallHeadless();
