@@ -135,8 +135,8 @@ TEST_F(DemoScriptsTest, SoundsNamedByTheScriptsAreMadeAndTheSoundScriptUsesEvery
             }
         }
     }
-    const std::set<std::string> every = {"SoundInit", "SoundLoad",  "SoundPlay",   "SoundRun",
-                                         "SoundLoop", "SoundDir",   "SoundMute",   "SoundVolume",
+    const std::set<std::string> every = {"SoundInit",    "SoundLoad", "SoundPlay", "SoundRun",
+                                         "SoundLoop",    "SoundDir",  "SoundMute", "SoundVolume",
                                          "SoundLoopPos", "SoundFade"};
     EXPECT_EQ(used, every);
 }
