@@ -167,7 +167,7 @@ TEST(SoundPlayTest, TheRealProgramPlaysMusicAndAVoiceAtTheirLevels) {
                 voiced = true;
                 g.GetScene().JumpLabel("voice");
             }
-            return elapsed < std::chrono::milliseconds(5000);
+            return elapsed < std::chrono::milliseconds(6000);
         };
         RunIn(folder, game);
     }
@@ -195,7 +195,7 @@ TEST(SoundPlayTest, TheRealProgramPlaysMusicAndAVoiceAtTheirLevels) {
         }
     }
     ASSERT_GT(voiceStart, musicStart + kRate / 2) << "the voice came after the music";
-    ASSERT_LT(voiceEnd + kRate, out.Frames()) << "the run went on after the voice";
+    ASSERT_LT(voiceEnd + 2 * kRate, out.Frames()) << "the run went on after the voice";
 
     // Where in the music the output begins: the offset around the first sound that matches
     // best (the music fades up from silence in its first samples).
@@ -221,7 +221,8 @@ TEST(SoundPlayTest, TheRealProgramPlaysMusicAndAVoiceAtTheirLevels) {
         << "before the voice";
     EXPECT_NEAR(musicGain(voiceStart + tenth, voiceEnd - voiceStart - 2 * tenth), -975, 30)
         << "under the voice";
-    EXPECT_NEAR(musicGain(voiceEnd + 3 * tenth, 5 * tenth), -500, 30) << "after the voice";
+    // The scene sees the end of a streamed voice only at a later refill: give it a second.
+    EXPECT_NEAR(musicGain(voiceEnd + 12 * tenth, 5 * tenth), -500, 30) << "after the voice";
 
     // The voice: its loudness as written against its own PCM (22.05 kHz, played at 44.1 kHz).
     const sound_fixtures::Reference voice = sound_fixtures::DecodeOgg(sounds.at("voice_ai_01.ogg"));
