@@ -1,4 +1,5 @@
 #include "scene/sound_commands.h"
+#include "scene/script_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +265,17 @@ TEST_F(SoundCommandsTest, SoundInitReleasesOneChannelOrAllAndIgnoresOtherNumbers
     Exec("<SoundInit ALL>");
     EXPECT_FALSE(Channel(3).HasSound());
     EXPECT_EQ(Record(0).loop, 0) << "every record is cleared whole";
+}
+
+TEST_F(SoundCommandsTest, AWaitRecordsWhetherItsLineIsSpoken) {
+    scene.commands.Set(Command::KW, [](SceneContext&, const TagArgs&) { return 1; });
+    scene.AddScript("main.txt",
+                    "<SoundPlay 4, voice.wav>こんにちは。<KW><SoundInit 4>またね。<KW>");
+    scene.Start("main.txt");
+    CScriptRunner::Step(scene.ctx);
+    EXPECT_EQ(scene.advance.voiceOnLine, 1);
+    CScriptRunner::Step(scene.ctx);
+    EXPECT_EQ(scene.advance.voiceOnLine, 0);
 }
 
 // The play as a whole: the music on the left is lowered while the voice on the right speaks,

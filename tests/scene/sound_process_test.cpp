@@ -175,6 +175,12 @@ TEST_F(SoundProcessTest, FadesOfNoLengthEndAtTheFirstUpdate) {
         EXPECT_EQ(channel.IsPlaying(), 0);
         EXPECT_EQ(channel.IsPaused(), 1);
         EXPECT_FALSE(TaskRuns(channel));
+
+        // A loaded game's channel that was fading out comes back silent.
+        channel.MarkFadedOut();
+        channel.Replay();
+        EXPECT_EQ(channel.IsPlaying(), 1);
+        EXPECT_EQ(DeviceVolume(channel), kSilent);
     });
 }
 
