@@ -159,6 +159,14 @@ TEST_F(SoundCommandsTest, SoundRunStopsPausesAndResumes) {
     Exec("<SoundFade 0, In, 500>");
     EXPECT_EQ(Record(0).silenced, 0);
     EXPECT_TRUE(Channel(0).IsFading());
+
+    // A new sound faded in over a silenced, paused one: a saved game restarts it as it plays.
+    Exec("<SoundFade 0, Out, 0>");
+    Exec("<SoundRun 0, Pause>");
+    Exec("<SoundPlay 0, bgm.ogg, ON, 500>");
+    EXPECT_EQ(Record(0).silenced, 0);
+    EXPECT_EQ(Record(0).paused, 0);
+    EXPECT_EQ(Record(0).playing, 1);
 }
 
 TEST_F(SoundCommandsTest, AVoiceInSkipModeGoesToTheBacklogWithoutPlaying) {
