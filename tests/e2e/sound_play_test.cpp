@@ -23,6 +23,7 @@
 #include "platform/files.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/sdl/sdl_backend.h"
+#include "presentation/movie_player.h"
 #include "scene/game_main.h"
 #include "scene/scene_play.h"
 #include "tests/engine/sound_fixtures.h"
@@ -98,6 +99,8 @@ TEST(SoundPlayTest, TheGamePlaysTheDemoSoundScriptToItsEnd) {
         EXPECT_FALSE(sound.Channel(n).HasSound()) << n;
     EXPECT_FALSE(fs::exists(folder.game() / "GameErrorLog.txt"))
         << platform::testing::ReadText(folder.game() / "GameErrorLog.txt");
+    // The movie's sound follows the screens' music channel: BGM level 7 by default.
+    EXPECT_EQ(game.GetMovie().GetVolume(), -500);
 }
 
 // --- The real program with SDL's disk audio driver ---
