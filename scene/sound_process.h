@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "engine/sound_buffer.h"
 #include "engine/sound_manager.h"
