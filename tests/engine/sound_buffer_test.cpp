@@ -126,6 +126,23 @@ TEST_F(SoundBufferTest, HalfSecondStreamStopsAtTheThirdRefillPastItsEnd) {
               Bytes(ref.pcm.begin(), ref.pcm.begin() + 400 * 441 / 10 * 4));
 }
 
+// A stream playing once that is asked again, with looping, answers that it plays and then
+// loops instead of stopping at its end.
+TEST_F(SoundBufferTest, StreamPlayingOnceThatIsAskedToLoopLoops) {
+    const Bytes ogg = sound_fixtures::ToneOgg(44100, 2, 500);
+    CSoundBuffer buffer;
+    ASSERT_EQ(Create(buffer, ogg, CSoundManager::kCreateStream), 0);
+    ASSERT_EQ(buffer.Play(false), 0);
+    Advance(100);
+    EXPECT_EQ(buffer.Play(true), 2);
+    Advance(3000);
+    EXPECT_TRUE(buffer.IsPlaying());
+    EXPECT_EQ(buffer.GetEndCount(), 0);
+    const size_t lastSecond = Output().size() - 2 * 44100;
+    EXPECT_TRUE(std::any_of(Output().begin() + lastSecond, Output().end(),
+                            [](int16_t s) { return s != 0; }));
+}
+
 TEST_F(SoundBufferTest, PauseAndResumeLeaveExactlyOneRefillTimer) {
     const Bytes ogg = sound_fixtures::ToneOgg(44100, 2, 10000);
     CSoundBuffer buffer;
@@ -495,7 +512,7 @@ TEST_F(SoundBufferTest, PlayAndPauseAnswerByState) {
     EXPECT_EQ(buffer.Pause(), 1);  // not playing
     ASSERT_EQ(buffer.Play(false), 0);
     EXPECT_EQ(buffer.Play(true), 2);
-    EXPECT_FALSE(buffer.IsLoop());  // nothing changed
+    EXPECT_TRUE(buffer.IsLoop());  // the flag is kept even though it plays already
     Advance(300);
     ASSERT_EQ(buffer.Pause(), 0);
     uint32_t play = 0;
