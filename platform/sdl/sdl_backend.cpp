@@ -7,6 +7,7 @@
 
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_dialogs.h"
+#include "platform/sdl/sdl_display_loss.h"
 #include "platform/sdl/sdl_presenter.h"
 #include "platform/sdl/sdl_timers.h"
 #include "platform/sdl/sdl_window.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 
 class SdlClock : public Clock {
-  public:
+public:
     uint32_t NowMs() override {
         auto elapsed = std::chrono::steady_clock::now() - start_;
         // Wraps after 49.7 days, as the game's clock always did; it compares differences only.
@@ -28,7 +29,7 @@ class SdlClock : public Clock {
     void SleepMs(uint32_t ms) override { SDL_Delay(ms); }
     uint32_t MinTimerPeriodMs() const override { return 1; }
 
-  private:
+private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
@@ -36,7 +37,7 @@ class SdlClock : public Clock {
 // ends after everything that uses SDL. SDL counts initialisations, so a second backend made
 // before the first is gone (installing one replaces the other) keeps SDL alive.
 class SdlSession {
-  public:
+public:
     SdlSession() = default;
     ~SdlSession() {
         SDL_QuitSubSystem(kSubsystems);
@@ -48,7 +49,7 @@ class SdlSession {
 };
 
 class SdlBackend : public Backend {
-  public:
+public:
     SdlBackend() : dialogs_(window_) {
         // The one place each of these services is made; the display and the sound system put
         // their SDL implementations here.
@@ -65,7 +66,7 @@ class SdlBackend : public Backend {
     AudioDevice& GetAudio() override { return *audio_; }
     TimerService& GetTimers() override { return *timers_; }
 
-  private:
+private:
     // Destroyed in reverse: timers, audio and presenter before the window, SDL last.
     SdlSession session_;
     SdlClock clock_;
@@ -88,6 +89,7 @@ std::unique_ptr<Backend> CreateBackend() {
         std::fprintf(stderr, "platform: cannot start SDL video: %s\n", SDL_GetError());
         return nullptr;
     }
+    EndOnDisplayLoss();
     return std::make_unique<SdlBackend>();
 }
 
