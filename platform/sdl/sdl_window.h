@@ -55,6 +55,10 @@ public:
 
     // Runs just before the SDL window is destroyed: a renderer must go before its window.
     void SetBeforeDestroy(std::function<void()> hook) { beforeDestroy_ = std::move(hook); }
+    // Runs once a new SDL window exists, still hidden: the presenter makes its renderer then,
+    // because a renderer that needs another kind of window replaces the window it is given,
+    // and a window replaced after it was shown would appear twice.
+    void SetAfterCreate(std::function<void()> hook) { afterCreate_ = std::move(hook); }
 
     // Turns one SDL event into messages (public so that the tests can feed events directly).
     void Translate(const SDL_Event& event);
@@ -72,6 +76,7 @@ private:
     MessageQueue queue_;
     std::function<void(int&, int&)> mapper_;
     std::function<void()> beforeDestroy_;
+    std::function<void()> afterCreate_;
     uint32_t buttons_ = 0;       // MK_LBUTTON, MK_RBUTTON and MK_MBUTTON of the buttons held
     intptr_t lastPosition_ = 0;  // of the last mouse message, for the wheel
 };
