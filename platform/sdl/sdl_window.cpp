@@ -158,6 +158,7 @@ bool SdlWindow::Create(const std::string& titleCp932, int clientWidth, int clien
     // The game reads keys, never typed text; an input method left on would swallow key presses
     // into its composition window.
     SDL_StopTextInput();
+    ApplyIcon();
     if (afterCreate_)
         afterCreate_();
     return true;
@@ -198,6 +199,26 @@ void SdlWindow::Center() {
     if (window_ != nullptr) {
         SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
+}
+
+void SdlWindow::SetIcon(int width, int height, const std::vector<uint8_t>& bgra) {
+    const bool whole =
+        width > 0 && height > 0 && bgra.size() == static_cast<size_t>(width) * height * 4;
+    iconWidth_ = whole ? width : 0;
+    iconHeight_ = whole ? height : 0;
+    icon_ = whole ? bgra : std::vector<uint8_t>();
+    ApplyIcon();
+}
+
+void SdlWindow::ApplyIcon() {
+    if (window_ == nullptr || icon_.empty())
+        return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon_.data(), iconWidth_, iconHeight_, 32, iconWidth_ * 4, SDL_PIXELFORMAT_BGRA32);
+    if (surface == nullptr)
+        return;  // the window keeps the system's own icon
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
 }
 
 void SdlWindow::Show(bool visible) {

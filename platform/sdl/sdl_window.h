@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/message_queue.h"
 #include "platform/window.h"
@@ -36,6 +37,7 @@ public:
     void SetClientSize(int width, int height) override;
     void GetClientSize(int* width, int* height) const override;
     void Center() override;
+    void SetIcon(int width, int height, const std::vector<uint8_t>& bgra) override;
     void Show(bool visible) override;
     bool IsVisible() const override;
     void SetMouseCapture(bool captured) override;
@@ -65,6 +67,8 @@ public:
 
 private:
     void PumpEvents();
+    // Hands the kept icon to the SDL window, when both exist.
+    void ApplyIcon();
     bool IsOurs(uint32_t windowId) const;
     uintptr_t MouseKeyFlags() const;
     intptr_t MousePosition(int windowX, int windowY);
@@ -76,6 +80,8 @@ private:
     MessageQueue queue_;
     std::function<void(int&, int&)> mapper_;
     std::function<void()> beforeDestroy_;
+    int iconWidth_ = 0, iconHeight_ = 0;
+    std::vector<uint8_t> icon_;
     std::function<void()> afterCreate_;
     uint32_t buttons_ = 0;       // MK_LBUTTON, MK_RBUTTON and MK_MBUTTON of the buttons held
     intptr_t lastPosition_ = 0;  // of the last mouse message, for the wheel

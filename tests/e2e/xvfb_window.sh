@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real program on a virtual X display, waits for its window and checks its title,
-# its 1024x768 client area and that it appeared once (no window shown and then replaced); then
-# ends it.
+# its 1024x768 client area, its icon and that it appeared once (no window shown and then
+# replaced); then ends it.
 # Usage: xvfb_window.sh PROGRAM [GAME_FOLDER]
 set -euo pipefail
 program=$1
@@ -65,6 +65,10 @@ if command -v import >/dev/null; then
     [ -n "${VELMORA_SCREENSHOT:-}" ] && cp "$work/shot.png" "$VELMORA_SCREENSHOT" 2>/dev/null || true
 fi
 kill -0 "$pid" || { echo "program died"; cat "$work/out.log"; exit 1; }
+# The game folder carries the program's icon, which the window shows.
+if [ -f icon103.png ] && ! xprop -id "$win" _NET_WM_ICON 2>/dev/null | grep -q "64 x 64"; then
+    echo "the window has no 64x64 icon"; xprop -id "$win" _NET_WM_ICON; kill "$pid"; exit 1
+fi
 kill "$watcher"
 wait "$watcher" 2>/dev/null || true
 shown=$(grep -c "^MapNotify" "$work/xev.log" || true)
