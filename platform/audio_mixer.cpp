@@ -51,6 +51,7 @@ public:
         : mixer_(std::move(mixer)),
           format_(MakePcmFormat(format.channels, format.samplesPerSec, format.bitsPerSample)),
           data_(bytes, format.bitsPerSample == 8 ? 0x80 : 0),
+          size_(bytes),
           frames_(bytes / format_.blockAlign),
           step_(static_cast<uint64_t>(
               std::llround(format_.samplesPerSec * kFraction / mixer_->outputRate_))),
@@ -67,7 +68,8 @@ public:
     }
 
     const WaveFormat& Format() const override { return format_; }
-    uint32_t Size() const override { return static_cast<uint32_t>(data_.size()); }
+    // Kept apart from data_, whose content is swapped while other threads may ask.
+    uint32_t Size() const override { return size_; }
 
     // The copies in and out of the staging memory run outside the mixer's lock: a whole static
     // sound can be tens of megabytes, and holding the lock that long would starve the audio
@@ -111,7 +113,7 @@ public:
         }
         // A large region: the whole new content is built aside and swapped in.
         std::vector<uint8_t> next;
-        if (staging_.size() == data_.size() && lockOffset_ == 0 && region.size1 == Size()) {
+        if (staging_.size() == Size() && lockOffset_ == 0 && region.size1 == Size()) {
             next.swap(staging_);
         } else {
             next = data_;
@@ -298,6 +300,7 @@ private:
     const std::shared_ptr<AudioMixer> mixer_;
     const WaveFormat format_;
     std::vector<uint8_t> data_;
+    const uint32_t size_;
     const uint32_t frames_;
     const uint64_t step_;  // source frames per output frame, 32.32
     const uint32_t writeLead_;
