@@ -69,7 +69,13 @@ int CMp3::Open(const uint8_t* data, uint32_t size) {
             source_ = wave.samples;
             sourceSize_ = wave.sampleBytes;
             readPos_ = 0;
-            return OpenConverter(waveFormat_, source_, chunkSize_) == 0 ? 0 : 3;
+            if (OpenConverter(waveFormat_, source_, chunkSize_) != 0)
+                return 3;
+            // PCM handed out as it stands: whole frames only, so that a loop keeps the
+            // channels in step.
+            if (CopiesAsIs())
+                sourceSize_ -= sourceSize_ % GetWaveFormat()->blockAlign;
+            return 0;
         case WaveParse::kNotWave:
             break;
     }
