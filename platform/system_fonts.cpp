@@ -194,6 +194,10 @@ protected:
         out->top = baseline - slot->bitmap_top;
         out->width = static_cast<int>(bitmap.width);
         out->height = static_cast<int>(bitmap.rows);
+        // A glyph that reaches the win ascent or descent (box drawing does) can round a pixel
+        // past the cell's edge; it is moved back in rather than have a row cut off.
+        if (out->height <= height)
+            out->top = std::clamp(out->top, 0, height - out->height);
         out->ink.assign(static_cast<size_t>(out->width) * out->height, 0);
         for (int y = 0; y < out->height; ++y) {
             const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;

@@ -458,4 +458,50 @@ TEST(TextRendererState, InitListsEachFaceWithItsVerticalTwin) {
     EXPECT_EQ(Names(r, true), (std::vector<std::string>{"@Synthetic Gothic", "@Synthetic Mincho"}));
 }
 
+// --- with the system's faces
+// ----------------------------------------------------------------------
+
+// A message line at 24 pixels, bold: each character's ink stays in its own cell, so nothing is
+// cut at the top or bottom and nothing spills into a neighbour; only an outline's rim may reach
+// a pixel past a letter that fills its cell.
+TEST(TextRendererSystemFonts, AMessageLinePutsInkOnlyInsideEachCell) {
+    auto& backend = platform::headless::InstallHeadless();
+    backend.SetFonts(platform::MakeSystemFonts());
+    backend.presenter().SetPixelLayout(platform::kLayoutXrgb8888);
+    ASSERT_EQ(GetDirectDrawManager().Init(0, 0), 0);
+    CDirectDrawSurface primary;
+    ASSERT_EQ(GetDirectDrawManager().CreatePrimarySurface(primary), 0);
+    CTextRenderer r;
+    r.Init(nullptr);
+    if (r.GetHorizontalFaceCount() == 0)
+        GTEST_SKIP() << "no Japanese face installed (scripts/deps.sh installs them)";
+    r.SetCharSize(24, 24);
+    r.SetWeight(7);
+    const std::string line = platform::Utf8ToCp932("「今日は、漢字カナ！？」Hgjpqy");
+    for (int style : {0, 2, 4}) {
+        r.SetStyle(style);
+        for (size_t i = 0; i < line.size();) {
+            const size_t n = platform::CharLength(line, i);
+            SCOPED_TRACE(testing::Message() << "style " << style << " byte " << i);
+            CDirectDrawSurface s;
+            ASSERT_EQ(s.Create(80, 40, kSystemMemory), 0);
+            r.SetPos(8, 8);
+            ASSERT_TRUE(r.DrawText(s, line.substr(i, n)));
+            const int advance = (n == 2 ? 24 : 12) + (style == 4 ? 1 : 0);
+            int inked = 0;
+            for (int y = 0; y < 40; ++y) {
+                for (int x = 0; x < 80; ++x) {
+                    if (s.GetAlphaPlane()->GetRow(y)[x] == 0)
+                        continue;
+                    ++inked;
+                    EXPECT_TRUE(x >= 8 && x < 8 + advance && y >= 8 && y < 8 + 24) << x << "," << y;
+                }
+            }
+            EXPECT_GT(inked, 10);
+            i += n;
+        }
+    }
+    GetDirectDrawManager().ClearSurfaces();
+}
+
 }  // namespace
