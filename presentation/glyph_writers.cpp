@@ -13,7 +13,8 @@ template <class F>
 constexpr bool kIs16 = F::kBytes == 2;
 
 // The part of the box that lies on the target, on the look's records and, for writers of
-// alpha, on the alpha plane; in the cell's coordinates. Empty (w or h 0) when nothing does.
+// alpha, on the alpha plane (none without a plane); in the cell's coordinates. Empty (w or h 0)
+// when nothing does.
 template <class Pixel>
 Rect Visible(const SurfaceView& target, Point at, const Rect& box, const Look<Pixel>& look,
              bool alpha) {
@@ -25,7 +26,7 @@ Rect Visible(const SurfaceView& target, Point at, const Rect& box, const Look<Pi
         c1 = std::min(c1, target.alpha.width - at.x);
         r1 = std::min(r1, target.alpha.height - at.y);
     }
-    if (target.Empty() || (alpha && target.alpha.Empty()) || c1 <= c0 || r1 <= r0)
+    if (target.Empty() || c1 <= c0 || r1 <= r0)
         return Rect{};
     return Rect{c0, r0, c1 - c0, r1 - r0};
 }

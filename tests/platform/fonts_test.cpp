@@ -28,19 +28,19 @@ std::vector<std::string> Picture(const GlyphMask& m, int w, int h) {
 }
 
 TEST(TurnClockwise, TheCellsTopEdgeBecomesItsRightEdge) {
-    // An L in a cell 4 wide and 3 high: the stem on the left, the foot along the bottom.
+    // An L in a cell 4 wide and 4 high, clear of the bottom row: the stem on the left, the foot
+    // along its bottom.
     GlyphMask upright;
     upright.left = 1, upright.top = 0, upright.width = 2, upright.height = 3, upright.advance = 4;
     upright.ink = {1, 0,  //
                    1, 0,  //
                    1, 1};
-    const GlyphMask turned = platform::TurnClockwise(upright, 3);
+    const GlyphMask turned = platform::TurnClockwise(upright, 4);
     EXPECT_EQ(turned.advance, 4);
-    EXPECT_EQ(Picture(turned, 3, 4),
-              (std::vector<std::string>{"...",  //
-                                        "###",  //
-                                        "#..",  //
-                                        "..."}));
+    EXPECT_EQ(Picture(turned, 4, 4), (std::vector<std::string>{"....",  //
+                                                               ".###",  //
+                                                               ".#..",  //
+                                                               "...."}));
 }
 
 TEST(FontService, MasksAreKeptPerFaceSizeWeightAndTurn) {

@@ -164,37 +164,33 @@ TEST_P(TextRendererTest, SmallCellsDrawPlainThroughDrawTextButSmoothedThroughDra
 TEST_P(TextRendererTest, SmoothingBlendsByCoverageOverTheTargetsAlpha) {
     if (Code() == pixel::kCodeNone)
         GTEST_SKIP() << "the picture has its own kernel, below";
+    // t = (255 - a) x A0 / 255; colour (target t + text a) / (t + a); alpha t + a.
     struct Case {
         const char* name;
-        Rgb target;
         uint8_t targetAlpha;
         int column;
-        uint8_t alpha;
+        int t, a;
     } const cases[] = {
-        {"full coverage over half alpha", kBlue, 128, 10, 255},
-        {"edge over transparent", kBlue, 0, 17, 175},
-        {"edge over opaque", kBlue, 255, 17, 255},
-        {"outside the stroke", kBlue, 0, 19, 0},
+        {"full coverage over half alpha", 128, 10, 0, 255},
+        {"edge over transparent", 0, 17, 0, 175},
+        {"edge over opaque", 255, 17, 80, 175},
+        {"edge over half alpha", 128, 17, 40, 175},
+        {"edge over nearly opaque", 250, 17, 78, 175},
+        {"outside the stroke", 77, 19, 77, 0},
     };
     renderer_.SetStyle(2);
     renderer_.SetColor(kOrange.r, kOrange.g, kOrange.b);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto s = Surface(60, 30, c.target, c.targetAlpha);
+        auto s = Surface(60, 30, kBlue, c.targetAlpha);
         ASSERT_TRUE(renderer_.DrawText(*s, kA));
-        EXPECT_EQ(AlphaAt(*s, c.column, 14), c.alpha);
-        Rgb expected = Stored(c.target);
-        if (c.alpha != 0 && c.targetAlpha != 255) {
-            expected = Stored(kOrange);
-        } else if (c.targetAlpha == 255) {
-            // t = (255 - 175) x 255 / 255 = 80: an 80:175 mix of the target and the text.
-            const Rgb d = Stored(c.target);
-            const auto mix = [](int dv, int tv) {
-                return static_cast<uint8_t>((dv * 80 + tv * 175) / 255);
-            };
-            expected = Stored(Rgb{mix(d.r, kOrange.r), mix(d.g, kOrange.g), mix(d.b, kOrange.b)});
-        }
-        EXPECT_EQ(PixelAt(*s, c.column, 14), expected);
+        EXPECT_EQ(AlphaAt(*s, c.column, 14), c.t + c.a);
+        const Rgb d = Stored(kBlue);
+        const auto mix = [&](int dv, int tv) {
+            return static_cast<uint8_t>((dv * c.t + tv * c.a) / (c.t + c.a));
+        };
+        EXPECT_EQ(PixelAt(*s, c.column, 14),
+                  Stored(Rgb{mix(d.r, kOrange.r), mix(d.g, kOrange.g), mix(d.b, kOrange.b)}));
     }
 }
 
@@ -289,13 +285,18 @@ TEST_P(TextRendererTest, WritersClipAtEveryEdgeAndKeepTheSpareRows) {
     for (int style : {0, 2, 3, 4}) {
         SCOPED_TRACE(style);
         renderer_.SetStyle(style);
-        // Past the right edge: a string drawn on, its last cells beyond the surface. The row's
-        // first pixels must not receive what falls off the end of the row above.
-        auto s = Surface(16 * 3, 30);
-        renderer_.SetPos(16 * 3 - 21, 2);
-        ASSERT_TRUE(renderer_.DrawText(*s, kA + kA + kA));
-        for (int y = 0; y < 30; ++y)
-            EXPECT_EQ(AlphaAt(*s, 0, y), 0) << y;
+        // Past the right edge: a string drawn on, its last cells beyond the surface, whose rows
+        // have no padding. A row's first pixels must not receive what falls off the row above.
+        for (bool opaque : {false, true}) {
+            auto s = Surface(16 * 3, 30, kBlue);
+            renderer_.SetPos(16 * 3 - 21, 2);
+            ASSERT_TRUE(opaque ? renderer_.DrawTextOpaque(*s, kA + kA + kA)
+                               : renderer_.DrawText(*s, kA + kA + kA));
+            for (int y = 0; y < 30; ++y) {
+                EXPECT_EQ(PixelAt(*s, 0, y), Stored(kBlue)) << y;
+                EXPECT_EQ(AlphaAt(*s, 0, y), 0) << y;
+            }
+        }
         // Past the bottom and beyond the top-left corner, through the call that tests nothing.
         auto t = Surface(40, 12);
         for (const auto& [x, y] : {std::pair{5, 4}, std::pair{-7, -6}}) {
@@ -333,6 +334,25 @@ TEST_P(TextRendererTest, NarrowSurfacesWithPaddedRowsDrawAsWideOnes) {
                 }
             }
         }
+    }
+}
+
+TEST_P(TextRendererTest, AlphaWritesKeepInsideTheAlphaPlane) {
+    for (int style : {0, 2, 3, 4}) {
+        SCOPED_TRACE(style);
+        renderer_.SetStyle(style);
+        auto s = Surface(60, 30, kBlue);
+        CAlphaPlane& plane = *s->GetAlphaPlane();
+        plane.Destroy();
+        ASSERT_EQ(plane.Create(12, 12), 0);
+        ASSERT_TRUE(renderer_.DrawText(*s, kA));
+        EXPECT_EQ(plane.GetRow(5)[5], 255);
+        EXPECT_EQ(PixelAt(*s, 14, 14), Stored(kBlue)) << "beyond the plane";
+        // Without a plane there is nothing to draw with.
+        plane.Destroy();
+        const std::vector<uint8_t> before = Bytes(*s);
+        ASSERT_TRUE(renderer_.DrawText(*s, kA));
+        EXPECT_EQ(Bytes(*s), before);
     }
 }
 
