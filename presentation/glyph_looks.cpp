@@ -158,6 +158,9 @@ SmoothLook MakeSmoothLook(const platform::GlyphMask& doubled) {
             }
         }
     }
+    look.coverage16.reserve(look.pixels.size());
+    for (const SmoothPixel& px : look.pixels)
+        look.coverage16.push_back(static_cast<uint8_t>(px.s16 * 255 >> 4));
     return look;
 }
 

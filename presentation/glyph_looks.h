@@ -52,7 +52,11 @@ struct Look {
     }
 };
 using PlainLook = Look<PlainPixel>;
-using SmoothLook = Look<SmoothPixel>;
+struct SmoothLook : Look<SmoothPixel> {
+    // The message look's coverage, s16 x 255 / 16, one byte a pixel in the records' order: the
+    // loop that draws every message reads nothing else.
+    std::vector<uint8_t> coverage16;
+};
 
 PlainLook MakePlainLook(const platform::GlyphMask& mask);
 // From the mask rendered at twice the cell's height.

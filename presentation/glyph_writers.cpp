@@ -1,6 +1,10 @@
 #include "presentation/glyph_writers.h"
 
 #include <algorithm>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace text {
 
@@ -113,11 +117,27 @@ struct OutlineColours {
     }
 };
 
+// Truncating division of n <= 255 x 255 by d in 1..255, through the reciprocal ceil(2^32 / d):
+// exact over that range (the error n (m d - 2^32) / 2^32 stays below 1 / d), and several times
+// faster than the divide instruction in the blending loop.
+struct Reciprocals {
+    uint64_t of[256] = {};
+    constexpr Reciprocals() {
+        for (uint64_t d = 1; d < 256; ++d)
+            of[d] = ((uint64_t{1} << 32) + d - 1) / d;
+    }
+};
+constexpr Reciprocals kReciprocals;
+
+inline int Divide(int n, int d) {
+    return static_cast<int>((static_cast<uint64_t>(n) * kReciprocals.of[d]) >> 32);
+}
+
 // "Over" blending of coverage a (1..255) onto the pixel and its alpha byte.
 template <class F>
 void BlendOver(uint8_t* p, uint8_t* alpha, Rgb colour, int a) {
     const int a0 = *alpha;
-    const int t = (255 - a) * a0 / 255;
+    const int t = a == 255 || a0 == 0 ? 0 : Divide((255 - a) * a0, 255);
     if (t == 0) {
         // The target does not show through: the text colour exactly.
         F::Store(p, colour);
@@ -126,10 +146,79 @@ void BlendOver(uint8_t* p, uint8_t* alpha, Rgb colour, int a) {
     }
     const Rgb d = F::Load(p);
     const int sum = t + a;
-    F::Store(p, Rgb{static_cast<uint8_t>((d.r * t + colour.r * a) / sum),
-                    static_cast<uint8_t>((d.g * t + colour.g * a) / sum),
-                    static_cast<uint8_t>((d.b * t + colour.b * a) / sum)});
+    F::Store(p, Rgb{static_cast<uint8_t>(Divide(d.r * t + colour.r * a, sum)),
+                    static_cast<uint8_t>(Divide(d.g * t + colour.g * a, sum)),
+                    static_cast<uint8_t>(Divide(d.b * t + colour.b * a, sum))});
     *alpha = static_cast<uint8_t>(sum);
+}
+
+// BlendOver without a branch, for coverage a >= 1 and any target alpha.
+template <class F>
+inline void BlendOverAny(uint8_t* p, uint8_t* alpha, Rgb colour, int a) {
+    const int t = Divide((255 - a) * *alpha, 255);
+    const int sum = t + a;
+    const uint64_t reciprocal = kReciprocals.of[sum];
+    const Rgb d = F::Load(p);
+    const auto mix = [&](int dv, int tv) {
+        return static_cast<uint8_t>((static_cast<uint64_t>(dv * t + tv * a) * reciprocal) >> 32);
+    };
+    F::Store(p, Rgb{mix(d.r, colour.r), mix(d.g, colour.g), mix(d.b, colour.b)});
+    *alpha = static_cast<uint8_t>(sum);
+}
+
+// BlendOver of four 8888 pixels at a time, the quotients in single floats, which give the
+// integer division's results exactly here: a quotient q = n / d is a mean of bytes (below 256)
+// and, unless it is a whole number, at least 1 / d >= 1 / 255 below the next one. n times the
+// rounded reciprocal of d is within 5e-5 of q, so adding 1 / 1024 before truncating lifts a
+// whole q that came out just below itself and no other.
+// Coverage 0 leaves a pixel as it is (t is the target's alpha then, and over alpha 0, where
+// t + a is 0, the divisor is made 1 with t 1, which gives the target's colour back). Returns the
+// pixels done; the rest of the row is left to the caller.
+int BlendRow8888(uint8_t* p, uint8_t* alpha, const uint8_t* coverage, int count, Rgb colour) {
+#if defined(__SSE2__)
+    const __m128 one = _mm_set1_ps(1.0f), nudge = _mm_set1_ps(1.0f / 1024);
+    const __m128i k255i = _mm_set1_epi16(255), k32897 = _mm_set1_epi16(static_cast<short>(32897));
+    const __m128i byte = _mm_set1_epi32(0xFF), zero = _mm_setzero_si128();
+    const __m128 textB = _mm_set1_ps(colour.b), textG = _mm_set1_ps(colour.g),
+                 textR = _mm_set1_ps(colour.r);
+    int c = 0;
+    for (; c + 4 <= count; c += 4) {
+        uint32_t a4, a04;
+        std::memcpy(&a4, coverage + c, 4);
+        if (a4 == 0)
+            continue;
+        std::memcpy(&a04, alpha + c, 4);
+        const __m128i a16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a4)), zero);
+        const __m128i a016 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a04)), zero);
+        // t = (255 - a) a0 / 255 on 16-bit lanes: x / 255 = (x 32897) >> 23 for x < 2^16.
+        const __m128i t16 = _mm_srli_epi16(
+            _mm_mulhi_epu16(_mm_mullo_epi16(_mm_sub_epi16(k255i, a16), a016), k32897), 7);
+        const __m128 a = _mm_cvtepi32_ps(_mm_unpacklo_epi16(a16, zero));
+        __m128 t = _mm_cvtepi32_ps(_mm_unpacklo_epi16(t16, zero));
+        const __m128 sum = _mm_add_ps(t, a);
+        const __m128 empty = _mm_and_ps(_mm_cmpeq_ps(sum, _mm_setzero_ps()), one);
+        t = _mm_add_ps(t, empty);
+        const __m128 reciprocal = _mm_div_ps(one, _mm_add_ps(sum, empty));
+        uint8_t* px = p + static_cast<ptrdiff_t>(c) * 4;
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+        const auto mix = [&](int shift, __m128 text) {
+            const __m128 dv = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(d, shift), byte));
+            const __m128 n = _mm_add_ps(_mm_mul_ps(dv, t), _mm_mul_ps(text, a));
+            return _mm_slli_epi32(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(n, reciprocal), nudge)),
+                                  shift);
+        };
+        const __m128i out =
+            _mm_or_si128(_mm_or_si128(mix(0, textB), mix(8, textG)), mix(16, textR));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px), out);
+        const __m128i alphas = _mm_cvttps_epi32(sum);
+        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(alphas, zero), zero);
+        const uint32_t a4out = static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
+        std::memcpy(alpha + c, &a4out, 4);
+    }
+    return c;
+#else
+    return 0;
+#endif
 }
 
 int Coverage(const SmoothPixel& px, Kernel kernel) {
@@ -164,6 +253,26 @@ void WriteSmooth(const SurfaceView& target, Point at, const Rect& box, const Smo
                  Rgb colour, Kernel kernel) {
     ForFormat(target, [&](auto traits) {
         using F = decltype(traits);
+        if (kernel == Kernel::k16) {
+            // Every message goes this way: a row of coverage bytes and no branch but the one
+            // that skips uncovered pixels.
+            const Rect v = Visible(target, at, box, look, true);
+            for (int r = v.y; r < v.y + v.h; ++r) {
+                uint8_t* p = target.Row(at.y + r) + static_cast<ptrdiff_t>(at.x + v.x) * F::kBytes;
+                uint8_t* alpha = target.alpha.Row(at.y + r) + at.x + v.x;
+                const uint8_t* coverage =
+                    &look.coverage16[static_cast<size_t>(r - look.top) * look.width +
+                                     (v.x - look.left)];
+                int c = 0;
+                if constexpr (F::kCode == pixel::kCode8888)
+                    c = BlendRow8888(p, alpha, coverage, v.w, colour);
+                for (p += c * F::kBytes; c < v.w; ++c, p += F::kBytes) {
+                    if (coverage[c])
+                        BlendOverAny<F>(p, alpha + c, colour, coverage[c]);
+                }
+            }
+            return;
+        }
         ForEachPixel<F>(target, at, box, look, true,
                         [&](uint8_t* p, uint8_t* a, const SmoothPixel& px) {
                             if (const int coverage = Coverage(px, kernel))
