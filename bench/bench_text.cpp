@@ -104,15 +104,14 @@ void BM_PixmanGlyphsPage(benchmark::State& state) {
             void* key = reinterpret_cast<void*>(static_cast<uintptr_t>(code));
             const void* glyph = pixman_glyph_cache_lookup(cache, nullptr, key);
             if (!glyph) {
-                const text::SmoothLook look = text::MakeSmoothLook(*mask);
+                const text::CoverageLook look = text::MakeCoverageLook(*mask, text::Kernel::k16);
                 pixman_image_t* image =
                     pixman_image_create_bits(PIXMAN_a8, look.width, look.height, nullptr, 0);
                 auto* bits = reinterpret_cast<uint8_t*>(pixman_image_get_data(image));
                 const int stride = pixman_image_get_stride(image);
                 for (int r = 0; r < look.height; ++r) {
                     for (int c = 0; c < look.width; ++c) {
-                        bits[r * stride + c] = static_cast<uint8_t>(
-                            look.pixels[static_cast<size_t>(r) * look.width + c].s16 * 255 >> 4);
+                        bits[r * stride + c] = look.pixels[static_cast<size_t>(r) * look.width + c];
                     }
                 }
                 glyph =
@@ -157,7 +156,7 @@ void BM_FirstGlyph(benchmark::State& state) {
     for (auto _ : state) {
         fonts->ForgetGlyphs();
         const platform::GlyphMask* mask = fonts->Glyph(doubled, kKanji);
-        text::SmoothLook look = text::MakeSmoothLook(*mask);
+        text::CoverageLook look = text::MakeCoverageLook(*mask, text::Kernel::k16);
         benchmark::DoNotOptimize(look.pixels.data());
     }
 }

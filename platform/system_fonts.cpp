@@ -202,8 +202,13 @@ protected:
         for (int y = 0; y < out->height; ++y) {
             const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
             uint8_t* dst = &out->ink[static_cast<size_t>(y) * out->width];
-            for (int x = 0; x < out->width; ++x)
-                dst[x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+            for (int x = 0; x < out->width; x += 8) {
+                const unsigned bits = row[x >> 3];
+                if (bits == 0)
+                    continue;  // the row was zero-filled
+                for (int k = 0; k < 8 && x + k < out->width; ++k)
+                    dst[x + k] = (bits >> (7 - k)) & 1;
+            }
         }
         return true;
     }

@@ -133,28 +133,10 @@ inline int Divide(int n, int d) {
     return static_cast<int>((static_cast<uint64_t>(n) * kReciprocals.of[d]) >> 32);
 }
 
-// "Over" blending of coverage a (1..255) onto the pixel and its alpha byte.
+// "Over" blending of coverage a (1..255) onto the pixel and its alpha byte; t = 0 gives the
+// text colour exactly.
 template <class F>
-void BlendOver(uint8_t* p, uint8_t* alpha, Rgb colour, int a) {
-    const int a0 = *alpha;
-    const int t = a == 255 || a0 == 0 ? 0 : Divide((255 - a) * a0, 255);
-    if (t == 0) {
-        // The target does not show through: the text colour exactly.
-        F::Store(p, colour);
-        *alpha = static_cast<uint8_t>(a);
-        return;
-    }
-    const Rgb d = F::Load(p);
-    const int sum = t + a;
-    F::Store(p, Rgb{static_cast<uint8_t>(Divide(d.r * t + colour.r * a, sum)),
-                    static_cast<uint8_t>(Divide(d.g * t + colour.g * a, sum)),
-                    static_cast<uint8_t>(Divide(d.b * t + colour.b * a, sum))});
-    *alpha = static_cast<uint8_t>(sum);
-}
-
-// BlendOver without a branch, for coverage a >= 1 and any target alpha.
-template <class F>
-inline void BlendOverAny(uint8_t* p, uint8_t* alpha, Rgb colour, int a) {
+inline void BlendOver(uint8_t* p, uint8_t* alpha, Rgb colour, int a) {
     const int t = Divide((255 - a) * *alpha, 255);
     const int sum = t + a;
     const uint64_t reciprocal = kReciprocals.of[sum];
@@ -221,10 +203,6 @@ int BlendRow8888(uint8_t* p, uint8_t* alpha, const uint8_t* coverage, int count,
 #endif
 }
 
-int Coverage(const SmoothPixel& px, Kernel kernel) {
-    return kernel == Kernel::k16 ? px.s16 * 255 >> 4 : px.s8 * 255 >> 3;
-}
-
 template <class Fn>
 void ForFormat(const SurfaceView& target, Fn&& fn) {
     pixel::Dispatch(target.format, 0, [&](auto traits) {
@@ -249,35 +227,24 @@ void WritePlain(const SurfaceView& target, Point at, const Rect& box, const Plai
     });
 }
 
-void WriteSmooth(const SurfaceView& target, Point at, const Rect& box, const SmoothLook& look,
-                 Rgb colour, Kernel kernel) {
+void WriteSmooth(const SurfaceView& target, Point at, const Rect& box, const CoverageLook& look,
+                 Rgb colour) {
     ForFormat(target, [&](auto traits) {
         using F = decltype(traits);
-        if (kernel == Kernel::k16) {
-            // Every message goes this way: a row of coverage bytes and no branch but the one
-            // that skips uncovered pixels.
-            const Rect v = Visible(target, at, box, look, true);
-            for (int r = v.y; r < v.y + v.h; ++r) {
-                uint8_t* p = target.Row(at.y + r) + static_cast<ptrdiff_t>(at.x + v.x) * F::kBytes;
-                uint8_t* alpha = target.alpha.Row(at.y + r) + at.x + v.x;
-                const uint8_t* coverage =
-                    &look.coverage16[static_cast<size_t>(r - look.top) * look.width +
-                                     (v.x - look.left)];
-                int c = 0;
-                if constexpr (F::kCode == pixel::kCode8888)
-                    c = BlendRow8888(p, alpha, coverage, v.w, colour);
-                for (p += c * F::kBytes; c < v.w; ++c, p += F::kBytes) {
-                    if (coverage[c])
-                        BlendOverAny<F>(p, alpha + c, colour, coverage[c]);
-                }
+        // Every message goes this way: rows of coverage bytes, four pixels at a time in 8888.
+        const Rect v = Visible(target, at, box, look, true);
+        for (int r = v.y; r < v.y + v.h; ++r) {
+            uint8_t* p = target.Row(at.y + r) + static_cast<ptrdiff_t>(at.x + v.x) * F::kBytes;
+            uint8_t* alpha = target.alpha.Row(at.y + r) + at.x + v.x;
+            const uint8_t* coverage = &look.At(v.x, r);
+            int c = 0;
+            if constexpr (F::kCode == pixel::kCode8888)
+                c = BlendRow8888(p, alpha, coverage, v.w, colour);
+            for (p += c * F::kBytes; c < v.w; ++c, p += F::kBytes) {
+                if (coverage[c])
+                    BlendOver<F>(p, alpha + c, colour, coverage[c]);
             }
-            return;
         }
-        ForEachPixel<F>(target, at, box, look, true,
-                        [&](uint8_t* p, uint8_t* a, const SmoothPixel& px) {
-                            if (const int coverage = Coverage(px, kernel))
-                                BlendOver<F>(p, a, colour, coverage);
-                        });
     });
 }
 
