@@ -13,6 +13,7 @@
 
 #include "engine/direct_draw_manager.h"
 #include "engine/direct_draw_surface.h"
+#include "engine/error_log.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/text.h"
 #include "tests/engine/screen_formats.h"
@@ -478,7 +479,48 @@ TEST(TextRendererState, InitListsEachFaceWithItsVerticalTwin) {
     EXPECT_EQ(Names(r, true), (std::vector<std::string>{"@Synthetic Gothic", "@Synthetic Mincho"}));
 }
 
-// --- with the system's faces
+// A machine without a single Japanese face.
+class NoJapaneseFonts : public platform::FontService {
+public:
+    std::vector<std::string> JapaneseFaces() override { return {}; }
+
+protected:
+    int ResolveFace(std::string_view, bool) override { return -1; }
+    bool Rasterise(int, int, bool, platform::CharCode, platform::GlyphMask*) override {
+        return false;
+    }
+};
+
+TEST(TextRendererState, WithoutAJapaneseFaceInitSaysSoOnceAndTextDrawsNothing) {
+    auto& backend = platform::headless::InstallHeadless();
+    backend.SetFonts(std::make_unique<NoJapaneseFonts>());
+    ASSERT_EQ(GetDirectDrawManager().Init(0, 0), 0);
+    CDirectDrawSurface primary;
+    ASSERT_EQ(GetDirectDrawManager().CreatePrimarySurface(primary), 0);
+    g_ErrorLog().Write("before");
+    CTextRenderer r;
+    EXPECT_EQ(r.Init(nullptr), 1);
+    EXPECT_NE(g_ErrorLog().GetLastMessage().find("CTextRenderer::Init"), std::string::npos);
+    EXPECT_EQ(r.GetHorizontalFaceCount(), 0);
+    g_ErrorLog().Write("after");
+    r.Init(nullptr);  // the faces are listed once
+    EXPECT_EQ(g_ErrorLog().GetLastMessage(), "after");
+
+    CDirectDrawSurface s;
+    ASSERT_EQ(s.Create(60, 30, kSystemMemory), 0);
+    for (int style : {0, 2, 3, 4}) {
+        r.SetStyle(style);
+        EXPECT_TRUE(r.DrawText(s, kA));
+        EXPECT_TRUE(r.DrawTextOpaque(s, kA));
+    }
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 60; ++x)
+            ASSERT_EQ(s.GetAlphaPlane()->GetRow(y)[x], 0);
+    }
+    GetDirectDrawManager().ClearSurfaces();
+}
+
+// --- with the system's faces ---
 // ----------------------------------------------------------------------
 
 // A message line at 24 pixels, bold: each character's ink stays in its own cell, so nothing is
