@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace text {
@@ -148,7 +148,7 @@ inline void BlendOver(uint8_t* p, uint8_t* alpha, Rgb colour, int a) {
     *alpha = static_cast<uint8_t>(sum);
 }
 
-// BlendOver of four 8888 pixels at a time, the quotients in single floats, which give the
+// BlendOver of 8888 pixels four or eight at a time, the quotients in single floats, which give the
 // integer division's results exactly here: a quotient q = n / d is a mean of bytes (below 256)
 // and, unless it is a whole number, at least 1 / d >= 1 / 255 below the next one. n times the
 // rounded reciprocal of d is within 5e-5 of q, so adding 1 / 1024 before truncating lifts a
@@ -156,14 +156,66 @@ inline void BlendOver(uint8_t* p, uint8_t* alpha, Rgb colour, int a) {
 // Coverage 0 leaves a pixel as it is (t is the target's alpha then, and over alpha 0, where
 // t + a is 0, the divisor is made 1 with t 1, which gives the target's colour back). Returns the
 // pixels done; the rest of the row is left to the caller.
-int BlendRow8888(uint8_t* p, uint8_t* alpha, const uint8_t* coverage, int count, Rgb colour) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VELMORA_TEXT_AVX2 __attribute__((target("avx2")))
+
+// Eight pixels at a time from pixel `c` on; the first pixel not done.
+VELMORA_TEXT_AVX2 int BlendGroups8(uint8_t* p, uint8_t* alpha, const uint8_t* coverage, int c,
+                                   int count, const Rgb& colour) {
+    const __m256 one = _mm256_set1_ps(1.0f), nudge = _mm256_set1_ps(1.0f / 1024);
+    const __m128i k255 = _mm_set1_epi16(255), k32897 = _mm_set1_epi16(static_cast<short>(32897));
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    const __m256 textB = _mm256_set1_ps(colour.b), textG = _mm256_set1_ps(colour.g),
+                 textR = _mm256_set1_ps(colour.r);
+    for (; c + 8 <= count; c += 8) {
+        uint64_t a8, a08;
+        std::memcpy(&a8, coverage + c, 8);
+        if (a8 == 0)
+            continue;
+        std::memcpy(&a08, alpha + c, 8);
+        const __m128i a16 = _mm_cvtepu8_epi16(_mm_cvtsi64_si128(static_cast<int64_t>(a8)));
+        const __m128i a016 = _mm_cvtepu8_epi16(_mm_cvtsi64_si128(static_cast<int64_t>(a08)));
+        const __m128i t16 = _mm_srli_epi16(
+            _mm_mulhi_epu16(_mm_mullo_epi16(_mm_sub_epi16(k255, a16), a016), k32897), 7);
+        const __m128i sum16 = _mm_add_epi16(t16, a16);
+        const __m128i empty16 =
+            _mm_and_si128(_mm_cmpeq_epi16(sum16, _mm_setzero_si128()), _mm_set1_epi16(1));
+        const __m256 a = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(a16));
+        const __m256 t = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm_add_epi16(t16, empty16)));
+        const __m256 reciprocal = _mm256_div_ps(
+            one, _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm_add_epi16(sum16, empty16))));
+        uint8_t* px = p + static_cast<ptrdiff_t>(c) * 4;
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px));
+        const auto mix = [&](int shift, __m256 text) VELMORA_TEXT_AVX2 {
+            const __m256 dv =
+                _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(d, shift), byte));
+            const __m256 n = _mm256_add_ps(_mm256_mul_ps(dv, t), _mm256_mul_ps(text, a));
+            return _mm256_slli_epi32(
+                _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(n, reciprocal), nudge)), shift);
+        };
+        const __m256i out =
+            _mm256_or_si256(_mm256_or_si256(mix(0, textB), mix(8, textG)), mix(16, textR));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(px), out);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(alpha + c), _mm_packus_epi16(sum16, sum16));
+    }
+    return c;
+}
+
+bool ProcessorHasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+// Four pixels at a time from pixel `c` on; the first pixel not done.
+int BlendGroups4(uint8_t* p, uint8_t* alpha, const uint8_t* coverage, int c, int count,
+                 const Rgb& colour) {
 #if defined(__SSE2__)
     const __m128 one = _mm_set1_ps(1.0f), nudge = _mm_set1_ps(1.0f / 1024);
-    const __m128i k255i = _mm_set1_epi16(255), k32897 = _mm_set1_epi16(static_cast<short>(32897));
+    const __m128i k255 = _mm_set1_epi16(255), k32897 = _mm_set1_epi16(static_cast<short>(32897));
     const __m128i byte = _mm_set1_epi32(0xFF), zero = _mm_setzero_si128();
     const __m128 textB = _mm_set1_ps(colour.b), textG = _mm_set1_ps(colour.g),
                  textR = _mm_set1_ps(colour.r);
-    int c = 0;
     for (; c + 4 <= count; c += 4) {
         uint32_t a4, a04;
         std::memcpy(&a4, coverage + c, 4);
@@ -174,13 +226,13 @@ int BlendRow8888(uint8_t* p, uint8_t* alpha, const uint8_t* coverage, int count,
         const __m128i a016 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a04)), zero);
         // t = (255 - a) a0 / 255 on 16-bit lanes: x / 255 = (x 32897) >> 23 for x < 2^16.
         const __m128i t16 = _mm_srli_epi16(
-            _mm_mulhi_epu16(_mm_mullo_epi16(_mm_sub_epi16(k255i, a16), a016), k32897), 7);
+            _mm_mulhi_epu16(_mm_mullo_epi16(_mm_sub_epi16(k255, a16), a016), k32897), 7);
+        const __m128i sum16 = _mm_add_epi16(t16, a16);
+        const __m128i empty16 = _mm_and_si128(_mm_cmpeq_epi16(sum16, zero), _mm_set1_epi16(1));
         const __m128 a = _mm_cvtepi32_ps(_mm_unpacklo_epi16(a16, zero));
-        __m128 t = _mm_cvtepi32_ps(_mm_unpacklo_epi16(t16, zero));
-        const __m128 sum = _mm_add_ps(t, a);
-        const __m128 empty = _mm_and_ps(_mm_cmpeq_ps(sum, _mm_setzero_ps()), one);
-        t = _mm_add_ps(t, empty);
-        const __m128 reciprocal = _mm_div_ps(one, _mm_add_ps(sum, empty));
+        const __m128 t = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_add_epi16(t16, empty16), zero));
+        const __m128 reciprocal = _mm_div_ps(
+            one, _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_add_epi16(sum16, empty16), zero)));
         uint8_t* px = p + static_cast<ptrdiff_t>(c) * 4;
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
         const auto mix = [&](int shift, __m128 text) {
@@ -192,15 +244,22 @@ int BlendRow8888(uint8_t* p, uint8_t* alpha, const uint8_t* coverage, int count,
         const __m128i out =
             _mm_or_si128(_mm_or_si128(mix(0, textB), mix(8, textG)), mix(16, textR));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(px), out);
-        const __m128i alphas = _mm_cvttps_epi32(sum);
-        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(alphas, zero), zero);
-        const uint32_t a4out = static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
+        const uint32_t a4out =
+            static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum16, zero)));
         std::memcpy(alpha + c, &a4out, 4);
     }
-    return c;
-#else
-    return 0;
 #endif
+    return c;
+}
+
+int BlendRow8888(uint8_t* p, uint8_t* alpha, const uint8_t* coverage, int count,
+                 const Rgb& colour) {
+    int c = 0;
+#if defined(VELMORA_TEXT_AVX2)
+    if (ProcessorHasAvx2())
+        c = BlendGroups8(p, alpha, coverage, c, count, colour);
+#endif
+    return BlendGroups4(p, alpha, coverage, c, count, colour);
 }
 
 template <class Fn>

@@ -49,11 +49,12 @@ struct WinMetrics {
 
 WinMetrics ReadWinMetrics(const std::string& family) {
     WinMetrics m;
+    FcConfig* config = FcInitLoadConfigAndFonts();
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     FcChar8* file = nullptr;
     FT_Library library;
     FT_Face face;
@@ -78,6 +79,7 @@ WinMetrics ReadWinMetrics(const std::string& family) {
     if (match)
         FcPatternDestroy(match);
     FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
     return m;
 }
 
