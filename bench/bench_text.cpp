@@ -8,6 +8,11 @@
 //   its look worked out.
 // - BM_FreeTypeRenderGlyph: FreeType loading and rendering the same character at the same size
 //   with the same emboldening and load flags.
+//
+// Goals: the page at least as fast as pixman's, the first glyph within 1.5 times FreeType's.
+// Measured in one run (RelWithDebInfo, medians of 7, the shared build machine under a load of
+// about 24 on 15 cores): page 233 us against pixman's 290 us; first glyph 43.4 us against
+// FreeType's 32.5 us (1.34 times).
 
 #include <benchmark/benchmark.h>
 #include <fontconfig/fontconfig.h>
