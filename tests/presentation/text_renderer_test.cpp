@@ -162,9 +162,11 @@ TEST_P(TextRendererTest, SmallCellsDrawPlainThroughDrawTextButSmoothedThroughDra
 // Pixels of row 14 at the right edge of the block: column 17 has coverage 11 of 16 (a = 175)
 // and a 2x2 block of two ink and two rim subpixels; column 18 is the dark rim; column 10 lies
 // fully inside a stroke.
-TEST_P(TextRendererTest, SmoothingBlendsByCoverageOverTheTargetsAlpha) {
-    if (Code() == pixel::kCodeNone)
-        GTEST_SKIP() << "the picture has its own kernel, below";
+// The display formats, and the 24-bit picture with its own smoothing kernel.
+class DisplayFormatTest : public TextRendererTest {};
+class PictureTest : public TextRendererTest {};
+
+TEST_P(DisplayFormatTest, SmoothingBlendsByCoverageOverTheTargetsAlpha) {
     // t = (255 - a) x A0 / 255; colour (target t + text a) / (t + a); alpha t + a.
     struct Case {
         const char* name;
@@ -195,9 +197,7 @@ TEST_P(TextRendererTest, SmoothingBlendsByCoverageOverTheTargetsAlpha) {
     }
 }
 
-TEST_P(TextRendererTest, ThePictureSmoothsWithTheSmallerKernel) {
-    if (Code() != pixel::kCodeNone)
-        GTEST_SKIP();
+TEST_P(PictureTest, SmoothsWithTheSmallerKernel) {
     renderer_.SetStyle(2);
     auto s = Surface(60, 30);
     ASSERT_TRUE(renderer_.DrawText(*s, kA));
@@ -410,6 +410,9 @@ TEST_P(TextRendererTest, ASurfaceWithoutPixelsDrawsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, TextRendererTest, testing::ValuesIn(Formats()), FormatName);
+INSTANTIATE_TEST_SUITE_P(Formats, DisplayFormatTest,
+                         testing::ValuesIn(engine_testing::kDrawableScreenFormats), FormatName);
+INSTANTIATE_TEST_SUITE_P(Picture, PictureTest, testing::Values(Formats().back()), FormatName);
 
 // --- state ---------------------------------------------------------------------------------------
 
