@@ -1,18 +1,20 @@
 // Message text with the system's Japanese face, and its peers in the same run:
 //
 // - BM_DrawTextPage: 400 characters of message text (smoothed, bold, 24 pixels) drawn into a
-//   1024 x 768 8888 surface and its alpha plane, every glyph already kept.
+//   1024 x 768 8888 surface and its alpha plane, every glyph already kept. The surface is cleared
+//   before each page, outside the timing, as a message window clears its text surface.
 // - BM_PixmanGlyphsPage: the same coverage masks at the same positions through pixman's glyph
-//   cache and pixman_composite_glyphs (OVER) onto the same pixels.
+//   cache and pixman_composite_glyphs (OVER) onto the same cleared pixels.
 // - BM_FirstGlyph: a character met for the first time: rasterised at twice the size, kept, and
 //   its look worked out.
 // - BM_FreeTypeRenderGlyph: FreeType loading and rendering the same character at the same size
 //   with the same emboldening and load flags.
 //
 // Goals: the page at least as fast as pixman's, the first glyph within 1.5 times FreeType's.
-// Measured in one run (RelWithDebInfo, medians of 7, the shared build machine under a load of
-// about 24 on 15 cores): page 233 us against pixman's 290 us; first glyph 43.4 us against
-// FreeType's 32.5 us (1.34 times).
+// Measured in one run (RelWithDebInfo, medians of 12 repetitions interleaved at random, the
+// shared build machine under a load of about 22 on 15 cores, so single figures swing by a third):
+// page 288 us against pixman's 383 us; first glyph 43.9 us against FreeType's 32.0 us (1.37
+// times).
 
 #include <benchmark/benchmark.h>
 #include <fontconfig/fontconfig.h>
@@ -56,9 +58,14 @@ struct Page {
         renderer.SetWeight(7);
         renderer.SetStyle(2);
         surface.Create(kW, kH, kSystemMemory);
-        surface.Fill(16, 24, 48);
     }
     ~Page() { GetDirectDrawManager().ClearSurfaces(); }
+
+    // A message is drawn into its cleared text surface: black and transparent.
+    void Clear() {
+        surface.Fill(0, 0, 0);
+        surface.GetAlphaPlane()->Fill(0);
+    }
 
     void Draw() {
         for (int line = 0; line < kLines; ++line) {
@@ -84,6 +91,9 @@ void BM_DrawTextPage(benchmark::State& state) {
     Page page;
     page.Draw();  // every glyph kept
     for (auto _ : state) {
+        state.PauseTiming();
+        page.Clear();
+        state.ResumeTiming();
         page.Draw();
         benchmark::ClobberMemory();
     }
@@ -137,6 +147,9 @@ void BM_PixmanGlyphsPage(benchmark::State& state) {
     pixman_box32_t extents;
     pixman_glyph_get_extents(cache, static_cast<int>(glyphs.size()), glyphs.data(), &extents);
     for (auto _ : state) {
+        state.PauseTiming();
+        page.Clear();
+        state.ResumeTiming();
         pixman_composite_glyphs(PIXMAN_OP_OVER, source, dest, PIXMAN_a8, 0, 0, extents.x1,
                                 extents.y1, extents.x1, extents.y1, extents.x2 - extents.x1,
                                 extents.y2 - extents.y1, cache, static_cast<int>(glyphs.size()),

@@ -167,12 +167,26 @@ VELMORA_TEXT_AVX2 int BlendGroups8(uint8_t* p, uint8_t* alpha, const uint8_t* co
     const __m256i byte = _mm256_set1_epi32(0xFF);
     const __m256 textB = _mm256_set1_ps(colour.b), textG = _mm256_set1_ps(colour.g),
                  textR = _mm256_set1_ps(colour.r);
+    const __m256i textPixel = _mm256_set1_epi32(colour.r << 16 | colour.g << 8 | colour.b);
     for (; c + 8 <= count; c += 8) {
         uint64_t a8, a08;
         std::memcpy(&a8, coverage + c, 8);
         if (a8 == 0)
             continue;
         std::memcpy(&a08, alpha + c, 8);
+        uint8_t* px = p + static_cast<ptrdiff_t>(c) * 4;
+        if (a08 == 0) {
+            // Over a transparent target (a message drawn into its cleared surface) t is 0:
+            // covered pixels take the text colour, alpha their coverage.
+            const __m256i covered = _mm256_cmpgt_epi32(
+                _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<int64_t>(a8))),
+                _mm256_setzero_si256());
+            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(px),
+                                _mm256_blendv_epi8(d, textPixel, covered));
+            std::memcpy(alpha + c, &a8, 8);
+            continue;
+        }
         const __m128i a16 = _mm_cvtepu8_epi16(_mm_cvtsi64_si128(static_cast<int64_t>(a8)));
         const __m128i a016 = _mm_cvtepu8_epi16(_mm_cvtsi64_si128(static_cast<int64_t>(a08)));
         const __m128i t16 = _mm_srli_epi16(
@@ -184,7 +198,6 @@ VELMORA_TEXT_AVX2 int BlendGroups8(uint8_t* p, uint8_t* alpha, const uint8_t* co
         const __m256 t = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm_add_epi16(t16, empty16)));
         const __m256 reciprocal = _mm256_div_ps(
             one, _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm_add_epi16(sum16, empty16))));
-        uint8_t* px = p + static_cast<ptrdiff_t>(c) * 4;
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px));
         const auto mix = [&](int shift, __m256 text) VELMORA_TEXT_AVX2 {
             const __m256 dv =
@@ -216,12 +229,26 @@ int BlendGroups4(uint8_t* p, uint8_t* alpha, const uint8_t* coverage, int c, int
     const __m128i byte = _mm_set1_epi32(0xFF), zero = _mm_setzero_si128();
     const __m128 textB = _mm_set1_ps(colour.b), textG = _mm_set1_ps(colour.g),
                  textR = _mm_set1_ps(colour.r);
+    const __m128i textPixel = _mm_set1_epi32(colour.r << 16 | colour.g << 8 | colour.b);
     for (; c + 4 <= count; c += 4) {
         uint32_t a4, a04;
         std::memcpy(&a4, coverage + c, 4);
         if (a4 == 0)
             continue;
         std::memcpy(&a04, alpha + c, 4);
+        uint8_t* px = p + static_cast<ptrdiff_t>(c) * 4;
+        if (a04 == 0) {
+            const __m128i covered = _mm_cmpgt_epi32(
+                _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a4)), zero),
+                                   zero),
+                zero);
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(px),
+                _mm_or_si128(_mm_and_si128(covered, textPixel), _mm_andnot_si128(covered, d)));
+            std::memcpy(alpha + c, &a4, 4);
+            continue;
+        }
         const __m128i a16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a4)), zero);
         const __m128i a016 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a04)), zero);
         // t = (255 - a) a0 / 255 on 16-bit lanes: x / 255 = (x 32897) >> 23 for x < 2^16.
@@ -233,7 +260,6 @@ int BlendGroups4(uint8_t* p, uint8_t* alpha, const uint8_t* coverage, int c, int
         const __m128 t = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_add_epi16(t16, empty16), zero));
         const __m128 reciprocal = _mm_div_ps(
             one, _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_add_epi16(sum16, empty16), zero)));
-        uint8_t* px = p + static_cast<ptrdiff_t>(c) * 4;
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
         const auto mix = [&](int shift, __m128 text) {
             const __m128 dv = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(d, shift), byte));
