@@ -40,6 +40,16 @@ constexpr Rgb kOrange{255, 128, 0};
 constexpr Rgb kBlue{0, 0, 255};
 constexpr Rgb kWhite{255, 255, 255};
 
+Rgb PixelAt(CDirectDrawSurface& s, int x, int y) {
+    const uint8_t* row = s.Lock() + static_cast<ptrdiff_t>(y) * s.GetPitch();
+    return pixel::Dispatch(s.GetPixelFormat(), Rgb{}, [&](auto traits) {
+        return decltype(traits)::Load(row + x * decltype(traits)::kBytes);
+    });
+}
+int AlphaAt(CDirectDrawSurface& s, int x, int y) {
+    return s.GetAlphaPlane()->GetRow(y)[x];
+}
+
 class TextRendererTest : public testing::TestWithParam<FormatCase> {
 protected:
     void SetUp() override {
@@ -62,15 +72,6 @@ protected:
         return s;
     }
 
-    static Rgb PixelAt(CDirectDrawSurface& s, int x, int y) {
-        const uint8_t* row = s.Lock() + static_cast<ptrdiff_t>(y) * s.GetPitch();
-        return pixel::Dispatch(s.GetPixelFormat(), Rgb{}, [&](auto traits) {
-            return decltype(traits)::Load(row + x * decltype(traits)::kBytes);
-        });
-    }
-    static int AlphaAt(CDirectDrawSurface& s, int x, int y) {
-        return s.GetAlphaPlane()->GetRow(y)[x];
-    }
     // What the format keeps of a colour.
     Rgb Stored(Rgb c) const {
         uint8_t bytes[4] = {};
@@ -413,6 +414,42 @@ INSTANTIATE_TEST_SUITE_P(Formats, TextRendererTest, testing::ValuesIn(Formats())
 INSTANTIATE_TEST_SUITE_P(Formats, DisplayFormatTest,
                          testing::ValuesIn(engine_testing::kDrawableScreenFormats), FormatName);
 INSTANTIATE_TEST_SUITE_P(Picture, PictureTest, testing::Values(Formats().back()), FormatName);
+
+// The 32-bit message look runs eight and four pixels at a time; whatever the grouping a cell's
+// position gives, it must draw what the one-pixel-at-a-time 24-bit writer draws.
+TEST(TextRendererGroups, TheGroupedBlendDrawsWhatThePixelBlendDraws) {
+    auto& backend = platform::headless::InstallHeadless();
+    CTextRenderer r;
+    r.Init(nullptr);
+    r.SetStyle(2);
+    r.SetColor(kOrange.r, kOrange.g, kOrange.b);
+    // Over the text's own colour every mix is a whole number, which rounding must not lose (at
+    // alpha 1 and 5 the divisors 47 and 82 come out just below it).
+    for (const auto& [target, targetAlpha] : {std::pair{kBlue, 0}, std::pair{kBlue, 128},
+                                              std::pair{kOrange, 1}, std::pair{kOrange, 5}}) {
+        // Cells whose rows of coverage are 16, 18, 20 and 22 pixels wide, at every offset.
+        for (int x = 0; x < 9 * 4; ++x) {
+            const int size = 20 + 2 * (x / 9);
+            r.SetCharSize(size, size);
+            SCOPED_TRACE(testing::Message()
+                         << "alpha " << targetAlpha << " x " << x % 9 << " size " << size);
+            CDirectDrawSurface grouped, single;
+            for (auto [s, code] : {std::pair{&grouped, 8888}, std::pair{&single, 888}}) {
+                ASSERT_EQ(s->CreateSurface(&backend.presenter(), 80, 34, kSystemMemory, code), 0);
+                s->Fill(target.r, target.g, target.b);
+                s->GetAlphaPlane()->Fill(static_cast<uint8_t>(targetAlpha));
+                r.SetPos(x % 9, 3);
+                ASSERT_TRUE(r.DrawText(*s, kA + kI));
+            }
+            for (int y = 0; y < 34; ++y) {
+                for (int px = 0; px < 80; ++px) {
+                    ASSERT_EQ(PixelAt(grouped, px, y), PixelAt(single, px, y)) << px << "," << y;
+                    ASSERT_EQ(AlphaAt(grouped, px, y), AlphaAt(single, px, y)) << px << "," << y;
+                }
+            }
+        }
+    }
+}
 
 // --- state ---------------------------------------------------------------------------------------
 
