@@ -26,9 +26,8 @@ constexpr int64_t kFarOut = 1 << 24;
 }  // namespace
 
 int CTextRenderer::Init(WindowHandle) {
-    fonts_ = &platform::Active().GetFonts();
     if (!facesListed_) {
-        for (const std::string& name : fonts_->JapaneseFaces()) {
+        for (const std::string& name : platform::Active().GetFonts().JapaneseFaces()) {
             // Each face and its vertical twin, so that the two lists line up index for index.
             for (const std::string& listed : {name, "@" + name}) {
                 LogFont font;
@@ -115,17 +114,18 @@ std::vector<CTextRenderer::CharCell> CTextRenderer::Split(std::string_view text)
 }
 
 const text::PlainLook* CTextRenderer::PlainLookOf(uint16_t code) {
-    if (!fonts_)
+    if (!facesListed_)
         return nullptr;
     const platform::FontSpec spec{face_, cellHeight_, weight_, escapement_};
-    const platform::GlyphMask* mask = fonts_->Glyph(spec, code);
+    const platform::GlyphMask* mask = platform::Active().GetFonts().Glyph(spec, code);
     return mask ? &looks_.Plain(*mask) : nullptr;
 }
 
 const platform::GlyphMask* CTextRenderer::DoubledMaskOf(uint16_t code) {
-    if (!fonts_ || cellHeight_ > platform::kMaxGlyphHeight / 2)
+    if (!facesListed_ || cellHeight_ > platform::kMaxGlyphHeight / 2)
         return nullptr;
-    return fonts_->Glyph(platform::FontSpec{face_, 2 * cellHeight_, weight_, escapement_}, code);
+    return platform::Active().GetFonts().Glyph(
+        platform::FontSpec{face_, 2 * cellHeight_, weight_, escapement_}, code);
 }
 
 Rect CTextRenderer::GlyphBox() const {

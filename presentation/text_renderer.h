@@ -24,7 +24,6 @@ class CDirectDrawSurface;
 struct SurfaceView;
 struct Rect;
 namespace platform {
-class FontService;
 struct GlyphMask;
 }  // namespace platform
 
@@ -105,7 +104,7 @@ private:
     // Splits the string at CP932 character boundaries, each character on the fixed advance.
     std::vector<CharCell> Split(std::string_view text) const;
     // The look of one character at the cell's height, and its mask at twice the height; null
-    // when there are no fonts or the height draws nothing.
+    // before Init or when the height draws nothing.
     const text::PlainLook* PlainLookOf(uint16_t code);
     const platform::GlyphMask* DoubledMaskOf(uint16_t code);
     // The part of a cell its writer draws: twice the cell's width, the cell's height.
@@ -116,7 +115,6 @@ private:
     void DrawCell(const SurfaceView& view, int style, const CharCell& cell);
     void DrawCellOpaque(const SurfaceView& view, const CharCell& cell);
 
-    platform::FontService* fonts_ = nullptr;
     text::LookCache looks_;
     std::string face_;
     int weight_ = 400;
@@ -127,5 +125,7 @@ private:
     int style_ = 0;
     std::vector<LogFont> horizontalFaces_;
     std::vector<LogFont> verticalFaces_;
+    // Set by Init; the fonts are the backend's, asked for at each character, since a backend
+    // replaced (as tests do) takes its fonts with it.
     bool facesListed_ = false;
 };

@@ -560,6 +560,22 @@ TEST(TextRendererState, WithoutAJapaneseFaceInitSaysSoOnceAndTextDrawsNothing) {
     GetDirectDrawManager().ClearSurfaces();
 }
 
+TEST(TextRendererState, CharactersComeFromTheBackendInUse) {
+    platform::headless::InstallHeadless();
+    CTextRenderer r;
+    r.Init(nullptr);
+    const auto drawsInk = [&] {
+        CDirectDrawSurface s;
+        EXPECT_EQ(s.Create(60, 30, kSystemMemory), 0);
+        r.DrawText(s, kA);
+        return s.GetAlphaPlane()->GetRow(10)[5] != 0;
+    };
+    EXPECT_TRUE(drawsInk());
+    // The backend replaced takes its fonts with it; the new one has no Japanese face.
+    platform::headless::InstallHeadless().SetFonts(std::make_unique<NoJapaneseFonts>());
+    EXPECT_FALSE(drawsInk());
+}
+
 // --- with the system's faces ---
 // ----------------------------------------------------------------------
 
