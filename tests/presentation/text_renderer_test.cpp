@@ -561,18 +561,19 @@ TEST(TextRendererState, WithoutAJapaneseFaceInitSaysSoOnceAndTextDrawsNothing) {
 }
 
 TEST(TextRendererState, CharactersComeFromTheBackendInUse) {
-    platform::headless::InstallHeadless();
+    platform::headless::HeadlessBackend* backend = &platform::headless::InstallHeadless();
     CTextRenderer r;
     r.Init(nullptr);
     const auto drawsInk = [&] {
         CDirectDrawSurface s;
-        EXPECT_EQ(s.Create(60, 30, kSystemMemory), 0);
+        EXPECT_EQ(s.CreateSurface(&backend->presenter(), 60, 30, kSystemMemory, 8888), 0);
         r.DrawText(s, kA);
         return s.GetAlphaPlane()->GetRow(10)[5] != 0;
     };
     EXPECT_TRUE(drawsInk());
     // The backend replaced takes its fonts with it; the new one has no Japanese face.
-    platform::headless::InstallHeadless().SetFonts(std::make_unique<NoJapaneseFonts>());
+    backend = &platform::headless::InstallHeadless();
+    backend->SetFonts(std::make_unique<NoJapaneseFonts>());
     EXPECT_FALSE(drawsInk());
 }
 
