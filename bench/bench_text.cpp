@@ -12,8 +12,8 @@
 //
 // Goals: the page at least as fast as pixman's, the first glyph within 1.5 times FreeType's.
 // Measured in one run (RelWithDebInfo, medians of 12 repetitions interleaved at random, the
-// shared build machine under a load of about 22 on 15 cores, so single figures swing by a third):
-// page 288 us against pixman's 383 us; first glyph 43.9 us against FreeType's 32.0 us (1.37
+// shared build machine under a load of about 20 on 15 cores, so single figures swing by a third):
+// page 293 us against pixman's 377 us; first glyph 43.3 us against FreeType's 31.8 us (1.36
 // times).
 
 #include <benchmark/benchmark.h>
