@@ -1,6 +1,7 @@
 #include "platform/fonts.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace platform {
 
@@ -77,7 +78,8 @@ const GlyphMask* FontService::Glyph(const FontSpec& spec, CharCode code) {
         *mask = GlyphMask{};
     if (vertical)
         *mask = TurnClockwise(*mask, spec.height);
-    mask->serial = nextSerial_++;
+    static std::atomic<uint64_t> nextSerial{1};
+    mask->serial = nextSerial++;
     return glyphs_.emplace(key, std::move(mask)).first->second.get();
 }
 

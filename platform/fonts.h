@@ -26,8 +26,9 @@ struct GlyphMask {
     int width = 0, height = 0;
     int advance = 0;  // along the writing direction
     std::vector<uint8_t> ink;
-    // A number no other mask of the service has had, so that work derived from a mask can be
-    // kept under it (a forgotten mask's memory may hold a new mask).
+    // A number no other mask has had, of this service or any other, so that work derived from a
+    // mask can be kept under it (a forgotten mask's memory may hold a new mask, and a new
+    // backend brings a new service).
     uint64_t serial = 0;
 
     bool InkAt(int x, int y) const {
@@ -83,7 +84,6 @@ private:
     std::string lastFaceKey_;
     int lastFaceId_ = -1;
     std::unordered_map<uint64_t, std::unique_ptr<GlyphMask>> glyphs_;
-    uint64_t nextSerial_ = 1;
 };
 
 // The mask turned 90 degrees clockwise inside a cell of `cellHeight`: the upright cell of

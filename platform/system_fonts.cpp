@@ -194,12 +194,21 @@ protected:
         out->top = baseline - slot->bitmap_top;
         out->width = static_cast<int>(bitmap.width);
         out->height = static_cast<int>(bitmap.rows);
+        // A glyph that reaches the win ascent or descent (box drawing does) can round a pixel
+        // past the cell's edge; it is moved back in rather than have a row cut off.
+        if (out->height <= height)
+            out->top = std::clamp(out->top, 0, height - out->height);
         out->ink.assign(static_cast<size_t>(out->width) * out->height, 0);
         for (int y = 0; y < out->height; ++y) {
             const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
             uint8_t* dst = &out->ink[static_cast<size_t>(y) * out->width];
-            for (int x = 0; x < out->width; ++x)
-                dst[x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+            for (int x = 0; x < out->width; x += 8) {
+                const unsigned bits = row[x >> 3];
+                if (bits == 0)
+                    continue;  // the row was zero-filled
+                for (int k = 0; k < 8 && x + k < out->width; ++k)
+                    dst[x + k] = (bits >> (7 - k)) & 1;
+            }
         }
         return true;
     }

@@ -1,6 +1,7 @@
 #include "presentation/glyph_looks.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace text {
 
@@ -22,9 +23,8 @@ public:
           height_(mask.height + 2 * kBorder),
           bytes_(static_cast<size_t>(width_) * height_, 0) {
         for (int y = 0; y < mask.height; ++y) {
-            for (int x = 0; x < mask.width; ++x)
-                bytes_[Index(mask.left + x, mask.top + y)] =
-                    mask.ink[static_cast<size_t>(y) * mask.width + x];
+            std::memcpy(&bytes_[Index(mask.left, mask.top + y)],
+                        &mask.ink[static_cast<size_t>(y) * mask.width], mask.width);
         }
     }
     // A zero plane of the same place and size.
@@ -45,6 +45,7 @@ public:
         return static_cast<size_t>(v - top_) * width_ + (u - left_);
     }
     uint8_t& operator[](size_t i) { return bytes_[i]; }
+    const uint8_t* Data() const { return bytes_.data(); }
     int Left() const { return left_; }
     int Top() const { return top_; }
     int Right() const { return left_ + width_; }
@@ -113,20 +114,27 @@ SmoothLook MakeSmoothLook(const platform::GlyphMask& doubled) {
     SmoothLook look;
     if (doubled.width <= 0 || doubled.height <= 0)
         return look;
+    // Straight indexing below: every offset read lies inside the planes' borders.
     const Padded ink(doubled);
-    // The outline classes, away from the plane's edge (the border holds no ink near it).
+    const int stride = ink.Right() - ink.Left();
+    const uint8_t* in = ink.Data();
+    // The outline classes and rim flags, away from the plane's edge (no ink lies near it).
     Padded classes = Padded::EmptyLike(ink);
-    for (int v = ink.Top() + 2; v < ink.Bottom() - 2; ++v) {
-        for (int u = ink.Left() + 2; u < ink.Right() - 2; ++u) {
+    Padded flags = Padded::EmptyLike(ink);
+    for (int y = 2; y < ink.Bottom() - ink.Top() - 2; ++y) {
+        for (int x = 2; x < stride - 2; ++x) {
+            const uint8_t* p = in + static_cast<ptrdiff_t>(y) * stride + x;
             RimClass k = kOpen;
-            if (ink.At(u, v)) {
+            if (p[0]) {
                 k = kInk;
-            } else if (ink.At(u - 1, v) | ink.At(u + 1, v) | ink.At(u, v - 1) | ink.At(u, v + 1)) {
+            } else if (p[-1] | p[1] | p[-stride] | p[stride]) {
                 k = kRim;
-            } else if (ink.At(u - 2, v) | ink.At(u + 2, v) | ink.At(u, v - 2) | ink.At(u, v + 2)) {
+            } else if (p[-2] | p[2] | p[-2 * stride] | p[2 * stride]) {
                 k = kDarkRim;
             }
-            classes[classes.Index(u, v)] = k;
+            const size_t at = static_cast<size_t>(y) * stride + x;
+            classes[at] = k;
+            flags[at] = k != kOpen;
         }
     }
     // Every output pixel whose samples reach ink or the outline (ink, or ink within two
@@ -136,27 +144,56 @@ SmoothLook MakeSmoothLook(const platform::GlyphMask& doubled) {
     look.left = c0, look.top = r0;
     look.width = c1 - c0 + 1, look.height = r1 - r0 + 1;
     look.pixels.resize(static_cast<size_t>(look.width) * look.height);
+    const uint8_t* kinds = classes.Data();
+    const uint8_t* flagged = flags.Data();
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
-            const int u = 2 * c, v = 2 * r;
-            SmoothPixel& px = look.pixels[static_cast<size_t>(r - r0) * look.width + (c - c0)];
-            const auto inkAt = [&](int dx, int dy) { return ink.At(u + dx, v + dy); };
-            const auto flagAt = [&](int dx, int dy) {
-                return static_cast<uint8_t>(classes.At(u + dx, v + dy) != kOpen);
-            };
+            const size_t at = ink.Index(2 * c, 2 * r);
+            const size_t n = static_cast<size_t>(r - r0) * look.width + (c - c0);
+            SmoothPixel& px = look.pixels[n];
+            const auto inkAt = [&](int dx, int dy) { return in[at + dy * stride + dx]; };
+            const auto flagAt = [&](int dx, int dy) { return flagged[at + dy * stride + dx]; };
             px.s16 = Kernel16(inkAt);
             px.s8 = Kernel8(inkAt);
             px.rimS8 = Kernel8(flagAt);
             px.rimFlag = flagAt(0, 0);
-            for (int dy = 0; dy <= 1; ++dy) {
-                for (int dx = 0; dx <= 1; ++dx) {
-                    const uint8_t k = classes.At(u + dx, v + dy);
-                    px.inkCount += k == kInk;
-                    px.rimCount += k == kRim;
-                    px.openCount += k == kOpen;
-                }
+            for (const size_t k : {at, at + 1, at + stride, at + stride + 1}) {
+                px.inkCount += kinds[k] == kInk;
+                px.rimCount += kinds[k] == kRim;
+                px.openCount += kinds[k] == kOpen;
             }
         }
+    }
+    return look;
+}
+
+CoverageLook MakeCoverageLook(const platform::GlyphMask& doubled, Kernel kernel) {
+    CoverageLook look;
+    if (doubled.width <= 0 || doubled.height <= 0)
+        return look;
+    const Padded ink(doubled);
+    const int stride = ink.Right() - ink.Left();
+    const uint8_t* in = ink.Data();
+    // The output pixels whose samples reach ink.
+    const int c0 = FloorDiv2(doubled.left - 1), c1 = FloorDiv2(doubled.left + doubled.width);
+    const int r0 = FloorDiv2(doubled.top - 1), r1 = FloorDiv2(doubled.top + doubled.height);
+    look.left = c0, look.top = r0;
+    look.width = c1 - c0 + 1, look.height = r1 - r0 + 1;
+    look.pixels.resize(static_cast<size_t>(look.width) * look.height);
+    uint8_t* out = look.pixels.data();
+    const auto fill = [&](auto kernelSum, int shift) {
+        for (int r = r0; r <= r1; ++r) {
+            const uint8_t* p = in + ink.Index(2 * c0, 2 * r);
+            for (int c = c0; c <= c1; ++c, p += 2) {
+                const auto inkAt = [p, stride](int dx, int dy) { return p[dy * stride + dx]; };
+                *out++ = static_cast<uint8_t>(kernelSum(inkAt) * 255 >> shift);
+            }
+        }
+    };
+    if (kernel == Kernel::k16) {
+        fill([](const auto& p) { return Kernel16(p); }, 4);
+    } else {
+        fill([](const auto& p) { return Kernel8(p); }, 3);
     }
     return look;
 }
@@ -172,6 +209,13 @@ const SmoothLook& LookCache::Smooth(const platform::GlyphMask& doubled) {
     auto& slot = smooth_[doubled.serial];
     if (!slot)
         slot = std::make_unique<SmoothLook>(MakeSmoothLook(doubled));
+    return *slot;
+}
+
+const CoverageLook& LookCache::Coverage(const platform::GlyphMask& doubled, Kernel kernel) {
+    auto& slot = coverage_[kernel == Kernel::k8][doubled.serial];
+    if (!slot)
+        slot = std::make_unique<CoverageLook>(MakeCoverageLook(doubled, kernel));
     return *slot;
 }
 

@@ -53,20 +53,29 @@ struct Look {
 };
 using PlainLook = Look<PlainPixel>;
 using SmoothLook = Look<SmoothPixel>;
+// The smoothed look alone, as coverage a = s16 x 255 / 16 (or s8 x 255 / 8) per output pixel:
+// every message is drawn from this, and a character met for the first time needs nothing more.
+using CoverageLook = Look<uint8_t>;
+
+// Which kernel gives a smoothed pixel its coverage.
+enum class Kernel { k16, k8 };
 
 PlainLook MakePlainLook(const platform::GlyphMask& mask);
 // From the mask rendered at twice the cell's height.
 SmoothLook MakeSmoothLook(const platform::GlyphMask& doubled);
+CoverageLook MakeCoverageLook(const platform::GlyphMask& doubled, Kernel kernel);
 
 // The looks of the masks drawn so far, by the masks' serial numbers.
 class LookCache {
 public:
     const PlainLook& Plain(const platform::GlyphMask& mask);
     const SmoothLook& Smooth(const platform::GlyphMask& doubled);
+    const CoverageLook& Coverage(const platform::GlyphMask& doubled, Kernel kernel);
 
 private:
     std::unordered_map<uint64_t, std::unique_ptr<PlainLook>> plain_;
     std::unordered_map<uint64_t, std::unique_ptr<SmoothLook>> smooth_;
+    std::unordered_map<uint64_t, std::unique_ptr<CoverageLook>> coverage_[2];
 };
 
 }  // namespace text

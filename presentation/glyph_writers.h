@@ -25,18 +25,15 @@ struct Point {
     int x = 0, y = 0;
 };
 
-// Which kernel gives a smoothed pixel its coverage.
-enum class Kernel { k16, k8 };
-
 // --- into a surface and its alpha plane ---------------------------------------------------------
 
 // Ink pixels take the colour and alpha 255; others are left alone.
 void WritePlain(const SurfaceView& target, Point at, const Rect& box, const PlainLook& look,
                 pixel::Rgb colour);
-// Coverage a = S x 255 / 16 (or / 8), blended "over" the target's alpha A0: t = (255 - a) A0 /
-// 255, each channel (C t + C_text a) / (t + a), alpha t + a.
-void WriteSmooth(const SurfaceView& target, Point at, const Rect& box, const SmoothLook& look,
-                 pixel::Rgb colour, Kernel kernel);
+// Coverage a blended "over" the target's alpha A0: t = (255 - a) A0 / 255, each channel
+// (C t + C_text a) / (t + a), alpha t + a.
+void WriteSmooth(const SurfaceView& target, Point at, const Rect& box, const CoverageLook& look,
+                 pixel::Rgb colour);
 // Pixels whose subpixel (2c, 2r) has the rim flag take the 2x2 average of ink, rim grey and
 // black, alpha 255.
 void WriteOutlined(const SurfaceView& target, Point at, const Rect& box, const SmoothLook& look,

@@ -15,6 +15,10 @@ namespace {
 // A writer that draws straight into the target draws the whole glyph, as far as the target
 // reaches.
 constexpr Rect kWholeGlyph{-(1 << 20), -(1 << 20), 1 << 21, 1 << 21};
+// The 24-bit picture smooths with the smaller kernel, surfaces with the larger.
+text::Kernel KernelFor(const SurfaceView& view) {
+    return view.format == pixel::kCodeNone ? text::Kernel::k8 : text::Kernel::k16;
+}
 // The outlined writer through the target's pixels reaches three pixels around the glyph box.
 constexpr int kRingReach = 3;
 constexpr int64_t kFarOut = 1 << 24;
@@ -22,9 +26,8 @@ constexpr int64_t kFarOut = 1 << 24;
 }  // namespace
 
 int CTextRenderer::Init(WindowHandle) {
-    fonts_ = &platform::Active().GetFonts();
     if (!facesListed_) {
-        for (const std::string& name : fonts_->JapaneseFaces()) {
+        for (const std::string& name : platform::Active().GetFonts().JapaneseFaces()) {
             // Each face and its vertical twin, so that the two lists line up index for index.
             for (const std::string& listed : {name, "@" + name}) {
                 LogFont font;
@@ -111,19 +114,18 @@ std::vector<CTextRenderer::CharCell> CTextRenderer::Split(std::string_view text)
 }
 
 const text::PlainLook* CTextRenderer::PlainLookOf(uint16_t code) {
-    if (!fonts_)
+    if (!facesListed_)
         return nullptr;
     const platform::FontSpec spec{face_, cellHeight_, weight_, escapement_};
-    const platform::GlyphMask* mask = fonts_->Glyph(spec, code);
+    const platform::GlyphMask* mask = platform::Active().GetFonts().Glyph(spec, code);
     return mask ? &looks_.Plain(*mask) : nullptr;
 }
 
-const text::SmoothLook* CTextRenderer::SmoothLookOf(uint16_t code) {
-    if (!fonts_ || cellHeight_ > platform::kMaxGlyphHeight / 2)
+const platform::GlyphMask* CTextRenderer::DoubledMaskOf(uint16_t code) {
+    if (!facesListed_ || cellHeight_ > platform::kMaxGlyphHeight / 2)
         return nullptr;
-    const platform::FontSpec spec{face_, 2 * cellHeight_, weight_, escapement_};
-    const platform::GlyphMask* mask = fonts_->Glyph(spec, code);
-    return mask ? &looks_.Smooth(*mask) : nullptr;
+    return platform::Active().GetFonts().Glyph(
+        platform::FontSpec{face_, 2 * cellHeight_, weight_, escapement_}, code);
 }
 
 Rect CTextRenderer::GlyphBox() const {
@@ -178,21 +180,19 @@ void CTextRenderer::DrawCell(const SurfaceView& view, int style, const CharCell&
             text::WritePlain(view, at, box, *look, colour_);
         return;
     }
-    const text::SmoothLook* look = SmoothLookOf(cell.code);
-    if (!look)
+    const platform::GlyphMask* mask = DoubledMaskOf(cell.code);
+    if (!mask)
         return;
     switch (style) {
         case 2:
             // The 24-bit picture keeps the smaller kernel it always had.
-            text::WriteSmooth(
-                view, at, box, *look, colour_,
-                view.format == pixel::kCodeNone ? text::Kernel::k8 : text::Kernel::k16);
+            text::WriteSmooth(view, at, box, looks_.Coverage(*mask, KernelFor(view)), colour_);
             break;
         case 3:
-            text::WriteOutlined(view, at, box, *look, colour_);
+            text::WriteOutlined(view, at, box, looks_.Smooth(*mask), colour_);
             break;
         case 4:
-            text::WriteOutlinedSmooth(view, at, box, *look, colour_);
+            text::WriteOutlinedSmooth(view, at, box, looks_.Smooth(*mask), colour_);
             break;
         default:
             break;
@@ -226,15 +226,13 @@ void CTextRenderer::DrawCellOpaque(const SurfaceView& view, const CharCell& cell
         }
         return;
     }
-    const text::SmoothLook* look = SmoothLookOf(cell.code);
-    if (!look)
+    const platform::GlyphMask* mask = DoubledMaskOf(cell.code);
+    if (!mask)
         return;
     if (style_ == 2) {
         // Through the 24-bit picture the mix has eight levels, on surfaces sixteen.
-        text::WriteSmoothOpaque(
-            view, at, box, *look, colour_,
-            view.format == pixel::kCodeNone ? text::Kernel::k8 : text::Kernel::k16);
+        text::WriteSmoothOpaque(view, at, box, looks_.Smooth(*mask), colour_, KernelFor(view));
     } else if (style_ == 4) {
-        text::WriteOutlinedSmoothOpaque(view, at, box, *look, colour_);
+        text::WriteOutlinedSmoothOpaque(view, at, box, looks_.Smooth(*mask), colour_);
     }
 }

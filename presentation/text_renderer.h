@@ -24,8 +24,8 @@ class CDirectDrawSurface;
 struct SurfaceView;
 struct Rect;
 namespace platform {
-class FontService;
-}
+struct GlyphMask;
+}  // namespace platform
 
 // One installed face as the face lists hold it: the fields of the system's logical-font record.
 struct LogFont {
@@ -103,10 +103,10 @@ private:
     };
     // Splits the string at CP932 character boundaries, each character on the fixed advance.
     std::vector<CharCell> Split(std::string_view text) const;
-    // The looks of one character at the cell's height and at twice it; null when the character
-    // has no glyph.
+    // The look of one character at the cell's height, and its mask at twice the height; null
+    // before Init or when the height draws nothing.
     const text::PlainLook* PlainLookOf(uint16_t code);
-    const text::SmoothLook* SmoothLookOf(uint16_t code);
+    const platform::GlyphMask* DoubledMaskOf(uint16_t code);
     // The part of a cell its writer draws: twice the cell's width, the cell's height.
     Rect GlyphBox() const;
     // Runs write(view) on the surface's pixels; nothing when the surface gives none.
@@ -115,7 +115,6 @@ private:
     void DrawCell(const SurfaceView& view, int style, const CharCell& cell);
     void DrawCellOpaque(const SurfaceView& view, const CharCell& cell);
 
-    platform::FontService* fonts_ = nullptr;
     text::LookCache looks_;
     std::string face_;
     int weight_ = 400;
@@ -126,5 +125,7 @@ private:
     int style_ = 0;
     std::vector<LogFont> horizontalFaces_;
     std::vector<LogFont> verticalFaces_;
+    // Set by Init; the fonts are the backend's, asked for at each character, since a backend
+    // replaced (as tests do) takes its fonts with it.
     bool facesListed_ = false;
 };

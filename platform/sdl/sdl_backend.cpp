@@ -19,7 +19,7 @@ namespace {
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 
 class SdlClock : public Clock {
-public:
+  public:
     uint32_t NowMs() override {
         auto elapsed = std::chrono::steady_clock::now() - start_;
         // Wraps after 49.7 days, as the game's clock always did; it compares differences only.
@@ -29,7 +29,7 @@ public:
     void SleepMs(uint32_t ms) override { SDL_Delay(ms); }
     uint32_t MinTimerPeriodMs() const override { return 1; }
 
-private:
+  private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
@@ -37,7 +37,7 @@ private:
 // ends after everything that uses SDL. SDL counts initialisations, so a second backend made
 // before the first is gone (installing one replaces the other) keeps SDL alive.
 class SdlSession {
-public:
+  public:
     SdlSession() = default;
     ~SdlSession() {
         SDL_QuitSubSystem(kSubsystems);
@@ -49,7 +49,7 @@ public:
 };
 
 class SdlBackend : public Backend {
-public:
+  public:
     SdlBackend() : dialogs_(window_) {
         // The one place each of these services is made; the display and the sound system put
         // their SDL implementations here.
@@ -67,7 +67,7 @@ public:
     TimerService& GetTimers() override { return *timers_; }
     FontService& GetFonts() override { return *fonts_; }
 
-private:
+  private:
     // Destroyed in reverse: timers, audio and presenter before the window, SDL last.
     SdlSession session_;
     SdlClock clock_;

@@ -13,6 +13,7 @@
 
 #include "engine/direct_draw_manager.h"
 #include "engine/direct_draw_surface.h"
+#include "engine/error_log.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/text.h"
 #include "tests/engine/screen_formats.h"
@@ -39,6 +40,16 @@ constexpr Rgb kOrange{255, 128, 0};
 constexpr Rgb kBlue{0, 0, 255};
 constexpr Rgb kWhite{255, 255, 255};
 
+Rgb PixelAt(CDirectDrawSurface& s, int x, int y) {
+    const uint8_t* row = s.Lock() + static_cast<ptrdiff_t>(y) * s.GetPitch();
+    return pixel::Dispatch(s.GetPixelFormat(), Rgb{}, [&](auto traits) {
+        return decltype(traits)::Load(row + x * decltype(traits)::kBytes);
+    });
+}
+int AlphaAt(CDirectDrawSurface& s, int x, int y) {
+    return s.GetAlphaPlane()->GetRow(y)[x];
+}
+
 class TextRendererTest : public testing::TestWithParam<FormatCase> {
 protected:
     void SetUp() override {
@@ -61,15 +72,6 @@ protected:
         return s;
     }
 
-    static Rgb PixelAt(CDirectDrawSurface& s, int x, int y) {
-        const uint8_t* row = s.Lock() + static_cast<ptrdiff_t>(y) * s.GetPitch();
-        return pixel::Dispatch(s.GetPixelFormat(), Rgb{}, [&](auto traits) {
-            return decltype(traits)::Load(row + x * decltype(traits)::kBytes);
-        });
-    }
-    static int AlphaAt(CDirectDrawSurface& s, int x, int y) {
-        return s.GetAlphaPlane()->GetRow(y)[x];
-    }
     // What the format keeps of a colour.
     Rgb Stored(Rgb c) const {
         uint8_t bytes[4] = {};
@@ -161,46 +163,42 @@ TEST_P(TextRendererTest, SmallCellsDrawPlainThroughDrawTextButSmoothedThroughDra
 // Pixels of row 14 at the right edge of the block: column 17 has coverage 11 of 16 (a = 175)
 // and a 2x2 block of two ink and two rim subpixels; column 18 is the dark rim; column 10 lies
 // fully inside a stroke.
-TEST_P(TextRendererTest, SmoothingBlendsByCoverageOverTheTargetsAlpha) {
-    if (Code() == pixel::kCodeNone)
-        GTEST_SKIP() << "the picture has its own kernel, below";
+// The display formats, and the 24-bit picture with its own smoothing kernel.
+class DisplayFormatTest : public TextRendererTest {};
+class PictureTest : public TextRendererTest {};
+
+TEST_P(DisplayFormatTest, SmoothingBlendsByCoverageOverTheTargetsAlpha) {
+    // t = (255 - a) x A0 / 255; colour (target t + text a) / (t + a); alpha t + a.
     struct Case {
         const char* name;
-        Rgb target;
         uint8_t targetAlpha;
         int column;
-        uint8_t alpha;
+        int t, a;
     } const cases[] = {
-        {"full coverage over half alpha", kBlue, 128, 10, 255},
-        {"edge over transparent", kBlue, 0, 17, 175},
-        {"edge over opaque", kBlue, 255, 17, 255},
-        {"outside the stroke", kBlue, 0, 19, 0},
+        {"full coverage over half alpha", 128, 10, 0, 255},
+        {"edge over transparent", 0, 17, 0, 175},
+        {"edge over opaque", 255, 17, 80, 175},
+        {"edge over half alpha", 128, 17, 40, 175},
+        {"edge over nearly opaque", 250, 17, 78, 175},
+        {"outside the stroke", 77, 19, 77, 0},
     };
     renderer_.SetStyle(2);
     renderer_.SetColor(kOrange.r, kOrange.g, kOrange.b);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto s = Surface(60, 30, c.target, c.targetAlpha);
+        auto s = Surface(60, 30, kBlue, c.targetAlpha);
         ASSERT_TRUE(renderer_.DrawText(*s, kA));
-        EXPECT_EQ(AlphaAt(*s, c.column, 14), c.alpha);
-        Rgb expected = Stored(c.target);
-        if (c.alpha != 0 && c.targetAlpha != 255) {
-            expected = Stored(kOrange);
-        } else if (c.targetAlpha == 255) {
-            // t = (255 - 175) x 255 / 255 = 80: an 80:175 mix of the target and the text.
-            const Rgb d = Stored(c.target);
-            const auto mix = [](int dv, int tv) {
-                return static_cast<uint8_t>((dv * 80 + tv * 175) / 255);
-            };
-            expected = Stored(Rgb{mix(d.r, kOrange.r), mix(d.g, kOrange.g), mix(d.b, kOrange.b)});
-        }
-        EXPECT_EQ(PixelAt(*s, c.column, 14), expected);
+        EXPECT_EQ(AlphaAt(*s, c.column, 14), c.t + c.a);
+        const Rgb d = Stored(kBlue);
+        const auto mix = [&](int dv, int tv) {
+            return static_cast<uint8_t>((dv * c.t + tv * c.a) / (c.t + c.a));
+        };
+        EXPECT_EQ(PixelAt(*s, c.column, 14),
+                  Stored(Rgb{mix(d.r, kOrange.r), mix(d.g, kOrange.g), mix(d.b, kOrange.b)}));
     }
 }
 
-TEST_P(TextRendererTest, ThePictureSmoothsWithTheSmallerKernel) {
-    if (Code() != pixel::kCodeNone)
-        GTEST_SKIP();
+TEST_P(PictureTest, SmoothsWithTheSmallerKernel) {
     renderer_.SetStyle(2);
     auto s = Surface(60, 30);
     ASSERT_TRUE(renderer_.DrawText(*s, kA));
@@ -289,13 +287,18 @@ TEST_P(TextRendererTest, WritersClipAtEveryEdgeAndKeepTheSpareRows) {
     for (int style : {0, 2, 3, 4}) {
         SCOPED_TRACE(style);
         renderer_.SetStyle(style);
-        // Past the right edge: a string drawn on, its last cells beyond the surface. The row's
-        // first pixels must not receive what falls off the end of the row above.
-        auto s = Surface(16 * 3, 30);
-        renderer_.SetPos(16 * 3 - 21, 2);
-        ASSERT_TRUE(renderer_.DrawText(*s, kA + kA + kA));
-        for (int y = 0; y < 30; ++y)
-            EXPECT_EQ(AlphaAt(*s, 0, y), 0) << y;
+        // Past the right edge: a string drawn on, its last cells beyond the surface, whose rows
+        // have no padding. A row's first pixels must not receive what falls off the row above.
+        for (bool opaque : {false, true}) {
+            auto s = Surface(16 * 3, 30, kBlue);
+            renderer_.SetPos(16 * 3 - 21, 2);
+            ASSERT_TRUE(opaque ? renderer_.DrawTextOpaque(*s, kA + kA + kA)
+                               : renderer_.DrawText(*s, kA + kA + kA));
+            for (int y = 0; y < 30; ++y) {
+                EXPECT_EQ(PixelAt(*s, 0, y), Stored(kBlue)) << y;
+                EXPECT_EQ(AlphaAt(*s, 0, y), 0) << y;
+            }
+        }
         // Past the bottom and beyond the top-left corner, through the call that tests nothing.
         auto t = Surface(40, 12);
         for (const auto& [x, y] : {std::pair{5, 4}, std::pair{-7, -6}}) {
@@ -333,6 +336,25 @@ TEST_P(TextRendererTest, NarrowSurfacesWithPaddedRowsDrawAsWideOnes) {
                 }
             }
         }
+    }
+}
+
+TEST_P(TextRendererTest, AlphaWritesKeepInsideTheAlphaPlane) {
+    for (int style : {0, 2, 3, 4}) {
+        SCOPED_TRACE(style);
+        renderer_.SetStyle(style);
+        auto s = Surface(60, 30, kBlue);
+        CAlphaPlane& plane = *s->GetAlphaPlane();
+        plane.Destroy();
+        ASSERT_EQ(plane.Create(12, 12), 0);
+        ASSERT_TRUE(renderer_.DrawText(*s, kA));
+        EXPECT_EQ(plane.GetRow(5)[5], 255);
+        EXPECT_EQ(PixelAt(*s, 14, 14), Stored(kBlue)) << "beyond the plane";
+        // Without a plane there is nothing to draw with.
+        plane.Destroy();
+        const std::vector<uint8_t> before = Bytes(*s);
+        ASSERT_TRUE(renderer_.DrawText(*s, kA));
+        EXPECT_EQ(Bytes(*s), before);
     }
 }
 
@@ -389,6 +411,45 @@ TEST_P(TextRendererTest, ASurfaceWithoutPixelsDrawsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, TextRendererTest, testing::ValuesIn(Formats()), FormatName);
+INSTANTIATE_TEST_SUITE_P(Formats, DisplayFormatTest,
+                         testing::ValuesIn(engine_testing::kDrawableScreenFormats), FormatName);
+INSTANTIATE_TEST_SUITE_P(Picture, PictureTest, testing::Values(Formats().back()), FormatName);
+
+// The 32-bit message look runs eight and four pixels at a time; whatever the grouping a cell's
+// position gives, it must draw what the one-pixel-at-a-time 24-bit writer draws.
+TEST(TextRendererGroups, TheGroupedBlendDrawsWhatThePixelBlendDraws) {
+    auto& backend = platform::headless::InstallHeadless();
+    CTextRenderer r;
+    r.Init(nullptr);
+    r.SetStyle(2);
+    r.SetColor(kOrange.r, kOrange.g, kOrange.b);
+    // Over the text's own colour every mix is a whole number, which rounding must not lose (at
+    // alpha 1 and 5 the divisors 47 and 82 come out just below it).
+    for (const auto& [target, targetAlpha] : {std::pair{kBlue, 0}, std::pair{kBlue, 128},
+                                              std::pair{kOrange, 1}, std::pair{kOrange, 5}}) {
+        // Cells whose rows of coverage are 16, 18, 20 and 22 pixels wide, at every offset.
+        for (int x = 0; x < 9 * 4; ++x) {
+            const int size = 20 + 2 * (x / 9);
+            r.SetCharSize(size, size);
+            SCOPED_TRACE(testing::Message()
+                         << "alpha " << targetAlpha << " x " << x % 9 << " size " << size);
+            CDirectDrawSurface grouped, single;
+            for (auto [s, code] : {std::pair{&grouped, 8888}, std::pair{&single, 888}}) {
+                ASSERT_EQ(s->CreateSurface(&backend.presenter(), 80, 34, kSystemMemory, code), 0);
+                s->Fill(target.r, target.g, target.b);
+                s->GetAlphaPlane()->Fill(static_cast<uint8_t>(targetAlpha));
+                r.SetPos(x % 9, 3);
+                ASSERT_TRUE(r.DrawText(*s, kA + kI));
+            }
+            for (int y = 0; y < 34; ++y) {
+                for (int px = 0; px < 80; ++px) {
+                    ASSERT_EQ(PixelAt(grouped, px, y), PixelAt(single, px, y)) << px << "," << y;
+                    ASSERT_EQ(AlphaAt(grouped, px, y), AlphaAt(single, px, y)) << px << "," << y;
+                }
+            }
+        }
+    }
+}
 
 // --- state ---------------------------------------------------------------------------------------
 
@@ -456,6 +517,110 @@ TEST(TextRendererState, InitListsEachFaceWithItsVerticalTwin) {
     r.Init(nullptr);
     EXPECT_EQ(Names(r, false), (std::vector<std::string>{"Synthetic Gothic", "Synthetic Mincho"}));
     EXPECT_EQ(Names(r, true), (std::vector<std::string>{"@Synthetic Gothic", "@Synthetic Mincho"}));
+}
+
+// A machine without a single Japanese face.
+class NoJapaneseFonts : public platform::FontService {
+public:
+    std::vector<std::string> JapaneseFaces() override { return {}; }
+
+protected:
+    int ResolveFace(std::string_view, bool) override { return -1; }
+    bool Rasterise(int, int, bool, platform::CharCode, platform::GlyphMask*) override {
+        return false;
+    }
+};
+
+TEST(TextRendererState, WithoutAJapaneseFaceInitSaysSoOnceAndTextDrawsNothing) {
+    auto& backend = platform::headless::InstallHeadless();
+    backend.SetFonts(std::make_unique<NoJapaneseFonts>());
+    ASSERT_EQ(GetDirectDrawManager().Init(0, 0), 0);
+    CDirectDrawSurface primary;
+    ASSERT_EQ(GetDirectDrawManager().CreatePrimarySurface(primary), 0);
+    g_ErrorLog().Write("before");
+    CTextRenderer r;
+    EXPECT_EQ(r.Init(nullptr), 1);
+    EXPECT_NE(g_ErrorLog().GetLastMessage().find("CTextRenderer::Init"), std::string::npos);
+    EXPECT_EQ(r.GetHorizontalFaceCount(), 0);
+    g_ErrorLog().Write("after");
+    r.Init(nullptr);  // the faces are listed once
+    EXPECT_EQ(g_ErrorLog().GetLastMessage(), "after");
+
+    CDirectDrawSurface s;
+    ASSERT_EQ(s.Create(60, 30, kSystemMemory), 0);
+    for (int style : {0, 2, 3, 4}) {
+        r.SetStyle(style);
+        EXPECT_TRUE(r.DrawText(s, kA));
+        EXPECT_TRUE(r.DrawTextOpaque(s, kA));
+    }
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 60; ++x)
+            ASSERT_EQ(s.GetAlphaPlane()->GetRow(y)[x], 0);
+    }
+    GetDirectDrawManager().ClearSurfaces();
+}
+
+TEST(TextRendererState, CharactersComeFromTheBackendInUse) {
+    platform::headless::HeadlessBackend* backend = &platform::headless::InstallHeadless();
+    CTextRenderer r;
+    r.Init(nullptr);
+    const auto drawsInk = [&] {
+        CDirectDrawSurface s;
+        EXPECT_EQ(s.CreateSurface(&backend->presenter(), 60, 30, kSystemMemory, 8888), 0);
+        r.DrawText(s, kA);
+        return s.GetAlphaPlane()->GetRow(10)[5] != 0;
+    };
+    EXPECT_TRUE(drawsInk());
+    // The backend replaced takes its fonts with it; the new one has no Japanese face.
+    backend = &platform::headless::InstallHeadless();
+    backend->SetFonts(std::make_unique<NoJapaneseFonts>());
+    EXPECT_FALSE(drawsInk());
+}
+
+// --- with the system's faces ---
+// ----------------------------------------------------------------------
+
+// A message line at 24 pixels, bold: each character's ink stays in its own cell, so nothing is
+// cut at the top or bottom and nothing spills into a neighbour; only an outline's rim may reach
+// a pixel past a letter that fills its cell.
+TEST(TextRendererSystemFonts, AMessageLinePutsInkOnlyInsideEachCell) {
+    auto& backend = platform::headless::InstallHeadless();
+    backend.SetFonts(platform::MakeSystemFonts());
+    backend.presenter().SetPixelLayout(platform::kLayoutXrgb8888);
+    ASSERT_EQ(GetDirectDrawManager().Init(0, 0), 0);
+    CDirectDrawSurface primary;
+    ASSERT_EQ(GetDirectDrawManager().CreatePrimarySurface(primary), 0);
+    CTextRenderer r;
+    r.Init(nullptr);
+    if (r.GetHorizontalFaceCount() == 0)
+        GTEST_SKIP() << "no Japanese face installed (scripts/deps.sh installs them)";
+    r.SetCharSize(24, 24);
+    r.SetWeight(7);
+    const std::string line = platform::Utf8ToCp932("「今日は、漢字カナ！？」Hgjpqy");
+    for (int style : {0, 2, 4}) {
+        r.SetStyle(style);
+        for (size_t i = 0; i < line.size();) {
+            const size_t n = platform::CharLength(line, i);
+            SCOPED_TRACE(testing::Message() << "style " << style << " byte " << i);
+            CDirectDrawSurface s;
+            ASSERT_EQ(s.Create(80, 40, kSystemMemory), 0);
+            r.SetPos(8, 8);
+            ASSERT_TRUE(r.DrawText(s, line.substr(i, n)));
+            const int advance = (n == 2 ? 24 : 12) + (style == 4 ? 1 : 0);
+            int inked = 0;
+            for (int y = 0; y < 40; ++y) {
+                for (int x = 0; x < 80; ++x) {
+                    if (s.GetAlphaPlane()->GetRow(y)[x] == 0)
+                        continue;
+                    ++inked;
+                    EXPECT_TRUE(x >= 8 && x < 8 + advance && y >= 8 && y < 8 + 24) << x << "," << y;
+                }
+            }
+            EXPECT_GT(inked, 10);
+            i += n;
+        }
+    }
+    GetDirectDrawManager().ClearSurfaces();
 }
 
 }  // namespace
