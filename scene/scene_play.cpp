@@ -13,7 +13,7 @@
 #include "scene/flow_commands.h"
 #include "scene/scene_host.h"
 #include "scene/script_runner.h"
-#include "scene/text_commands.h"
+#include "scene/window_commands.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ CScenePlay::CScenePlay(CVariableList& variables)
                sound,      *this,
                commands_,  platform::GlobalRandom()} {
     RegisterFlowCommands(commands_);
-    RegisterTextCommands(commands_);
+    RegisterWindowCommands(commands_);
 }
 
 CScenePlay::~CScenePlay() = default;

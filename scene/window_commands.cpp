@@ -1,4 +1,4 @@
-#include "scene/text_commands.h"
+#include "scene/window_commands.h"
 
 #include <cstdint>
 
@@ -95,7 +95,7 @@ int WinMsgHome(SceneContext& ctx, const TagArgs& args) {
 
 }  // namespace
 
-void RegisterTextCommands(CommandSet& commands) {
+void RegisterWindowCommands(CommandSet& commands) {
     commands.Set(Command::KW, KeyWait);
     commands.Set(Command::TW, TimedWait);
     commands.Set(Command::WinClear, WinClear);

@@ -4,4 +4,4 @@
 
 class CommandSet;
 
-void RegisterTextCommands(CommandSet& commands);
+void RegisterWindowCommands(CommandSet& commands);
