@@ -16,4 +16,12 @@ public:
     int WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) override {
         return 0;
     }
+
+    // The movie's sound, in hundredths of a decibel (-10000 silent to 0 full): it follows the
+    // scene's system music channel.
+    void SetVolume(int volume) { volume_ = volume; }
+    int GetVolume() const { return volume_; }
+
+private:
+    int volume_ = 0;
 };

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "presentation/message_buffer.h"
+#include "scene/backlog_voices.h"
 
 class CMessageText;
 
-class BacklogStore {
+class BacklogStore : public BacklogVoices {
 public:
     static constexpr int kEntries = 100;
     static constexpr int kVoices = 5;
@@ -37,6 +38,10 @@ public:
     void ClearVoices();
     // Voice `n` of entry `entry`, empty when either is out of range.
     std::string_view Voice(int entry, int n) const;
+
+    // BacklogVoices: the voices of the entry being written.
+    void SetBacklogVoice(int k, std::string_view file) override { SetVoice(k, file); }
+    std::string_view CurrentVoice(int k) const override { return Voice(writeIndex_, k); }
 
     int Count() const { return count_; }
     int WriteIndex() const { return writeIndex_; }

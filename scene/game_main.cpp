@@ -8,6 +8,7 @@
 #include "game/game_app.h"
 #include "game/system_data.h"
 #include "platform/messages.h"
+#include "presentation/movie_player.h"
 #include "presentation/weather.h"
 #include "scene/draw_message.h"
 #include "velmora_game/game_texts.h"
@@ -64,6 +65,9 @@ void CGameMain::Wire() {
     };
     services.scriptViewer = &app.GetViewerScript();
     play_.Attach(std::move(services));
+    play_.sound.SetReader(app.ReaderOf(CGameApp::kSoundArchive));
+    play_.sound.panicActive = [] { return App().IsPanicActive() != 0; };
+    play_.sound.setMovieVolume = [](int volume) { App().GetMovie().SetVolume(volume); };
 }
 
 void CGameMain::StartPlay(std::string_view script, std::string_view save) {

@@ -103,6 +103,18 @@ public:
 
     CDirectDrawSurface& GetCountdown(int index) { return countdown_[index]; }
 
+    // --- Sound: the screens' own channels and the backlog's voices ---
+
+    void ApplyVolumes() { play_.sound.ApplyVolumes(); }
+    CSoundProcess* GetSystemChannel(int n) { return play_.sound.GetSystemChannel(n); }
+    int PlaySystemSound(int n, std::string_view file, int loop, int fadeMs) {
+        return play_.sound.PlaySystemSound(n, file, loop, fadeMs);
+    }
+    int StopSystemSound(int n, int ms) { return play_.sound.StopSystemSound(n, ms); }
+    int PauseSystemSound(int n) { return play_.sound.PauseSystemSound(n); }
+    int IsSystemSoundPlaying(int n) { return play_.sound.IsSystemSoundPlaying(n); }
+    void ReplayVoices() { play_.sound.ReplayVoices(); }
+
     // --- Task ---
 
     // Phase 0: the scene's rules and the script.

@@ -14,6 +14,7 @@
 #include "scene/scene_host.h"
 #include "scene/script_runner.h"
 #include "scene/window_commands.h"
+#include "scene/sound_commands.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ CScenePlay::CScenePlay(CVariableList& variables)
                commands_,  platform::GlobalRandom()} {
     RegisterFlowCommands(commands_);
     RegisterWindowCommands(commands_);
+    RegisterSoundCommands(commands_);
 }
 
 CScenePlay::~CScenePlay() = default;
@@ -49,6 +51,8 @@ void CScenePlay::Attach(SceneServices services) {
     script.Attach(services_.readScript, services_.readFlags, services_.log);
     windows.Attach(services_.messageText, services_.loadPicture);
     script.SetViewer(services_.scriptViewer);
+    sound.Attach(&Options(), services_.log);
+    sound.SetBacklog(&windows.Backlog());
 }
 
 OptionBlock& CScenePlay::Options() {
@@ -110,7 +114,7 @@ void CScenePlay::EndPlay() {
         advance.movieActive = 0;
     slots.Release();
     zooms.Release();
-    sound.Release();
+    sound.ResetChannels(GetExtrasMode());
     windows.ReleaseSurfaces();
     choices.listActive = 0;
     if (services_.readFlags)
@@ -246,6 +250,8 @@ void CScenePlay::UpdateWaitsAndScript() {
 
 void CScenePlay::OnAdvance() {
     advance.keyWait = 0;
+    if (Options().stopVoicesOnAdvance == 1)
+        sound.StopVoices();
 }
 
 bool CScenePlay::ModesAllowed() const {

@@ -10,6 +10,7 @@
 #include "scene/scene_advance.h"
 #include "scene/scene_context.h"
 #include "scene/scene_script.h"
+#include "scene/scene_sound.h"
 #include "scene/scene_windows.h"
 
 namespace {
@@ -28,6 +29,8 @@ void AppendText(SceneContext& ctx, std::string_view unit) {
 // skip mode ends at a line not read yet unless the player lets skip pass unread text, and the
 // line counts as read once it has been reached.
 void Wait(SceneContext& ctx, std::string_view tag) {
+    // Auto mode waits longer after a line that is spoken.
+    ctx.advance.voiceOnLine = ctx.sound.IsVoicePlaying() ? 1 : 0;
     ctx.windows.ApplyFontState();
     CKidoku* flags = ctx.script.ReadFlags();
     const bool line = CKidoku::IsLineUnit(tag);

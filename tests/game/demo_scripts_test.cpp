@@ -18,6 +18,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/text.h"
 #include "tests/game/stored_text.h"
+#include "tests/support/build_folder.h"
 
 namespace {
 
@@ -108,6 +109,36 @@ TEST_F(DemoScriptsTest, JumpsLandOnLabelsAndVariablesAreDeclared) {
             }
         }
     }
+}
+
+TEST_F(DemoScriptsTest, SoundsNamedByTheScriptsAreMadeAndTheSoundScriptUsesEveryCommand) {
+    const fs::path sounds = test_support::BinaryDir() / "demo-src" / "snd";
+    std::set<std::string> used;
+    for (const auto& [file, text] : scripts_) {
+        std::array<char, CScriptParser::kUnitSize> unit;
+        for (size_t pos = 0; pos < text.size();) {
+            pos = CScriptParser::ReadToken(text, pos, unit);
+            const std::string_view u = platform::FieldText(unit);
+            if (u.empty())
+                break;
+            if (CScriptParser::IsTextUnit(u))
+                continue;
+            std::string name;
+            const std::vector<std::string> args = Args(u, &name);
+            if (name.rfind("Sound", 0) != 0)
+                continue;
+            if (file == "sound.txt")
+                used.insert(name);
+            if (name == "SoundLoad" || name == "SoundPlay") {
+                ASSERT_GE(args.size(), 2u) << u;
+                EXPECT_TRUE(fs::exists(sounds / args[1])) << file << ": " << u;
+            }
+        }
+    }
+    const std::set<std::string> every = {"SoundInit",    "SoundLoad", "SoundPlay", "SoundRun",
+                                         "SoundLoop",    "SoundDir",  "SoundMute", "SoundVolume",
+                                         "SoundLoopPos", "SoundFade"};
+    EXPECT_EQ(used, every);
 }
 
 TEST_F(DemoScriptsTest, ReadFlagsCountEveryScenarioFileButTheVersion) {

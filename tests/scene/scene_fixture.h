@@ -142,6 +142,9 @@ inline constexpr char kVariables[] =
     "STR,t,\r\n";
 
 class SceneFixture {
+    // First: the sound channels of the scene need the platform when they are made.
+    platform::headless::HeadlessBackend& backend_;
+
 public:
     SceneFixture() : backend_(platform::headless::InstallHeadless()) {
         variables.LoadFromText(kVariables);
@@ -199,9 +202,6 @@ public:
     RecordingPlay play{options, variables, script};
     SceneContext ctx{variables, options, script, advance, windows,  choices,
                      slots,     zooms,   sound,  play,    commands, random};
-
-private:
-    platform::headless::HeadlessBackend& backend_;
 };
 
 // The surroundings of the scene in memory: what the rules asked of them is kept for the test.
@@ -273,6 +273,9 @@ public:
 // A whole play without its task: the scene's rules over scripts and tables in memory and a
 // game folder of its own.
 class PlayFixture {
+    // First: the scene's sound channels need the platform when they are made.
+    platform::headless::HeadlessBackend& backend_;
+
 public:
     explicit PlayFixture(std::string variableTable = kVariables)
         : backend_(platform::headless::InstallHeadless()) {
@@ -322,7 +325,6 @@ public:
     CScenePlay play{variables};
 
 private:
-    platform::headless::HeadlessBackend& backend_;
     platform::testing::TempFolder base_;
 };
 

@@ -67,6 +67,10 @@ TEST_F(DemoSoundsTest, EverySoundLoadsInItsFormatAndPlays) {
         {"voice_hum.ogg", platform::MakePcmFormat(1, 22050, 16)},
         {"jingle.mp3", platform::MakePcmFormat(2, 44100, 16)},
         {"bgm_loop.ogg", platform::MakePcmFormat(2, 44100, 16)},
+        {"bgm_night.ogg", platform::MakePcmFormat(2, 44100, 16)},
+        {"voice_ai_01.ogg", platform::MakePcmFormat(1, 22050, 16)},
+        {"voice_ai_02.ogg", platform::MakePcmFormat(1, 22050, 16)},
+        {"voice_zorumi_01.ogg", platform::MakePcmFormat(1, 22050, 16)},
     };
     for (const Row& row : rows) {
         CSoundBuffer buffer;

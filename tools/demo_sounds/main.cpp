@@ -1,7 +1,8 @@
 // velmora-demo-sounds OUTDIR
 // Writes the demo game's sounds, synthesised by our own code, into OUTDIR: WAVE at 16 and 8
-// bits, Ogg Vorbis at 44.1 kHz stereo and 22.05 kHz mono, an MP3, and music long
-// enough to stream, with an introduction and a body that loops from 4000 ms.
+// bits, Ogg Vorbis at 44.1 kHz stereo and 22.05 kHz mono, an MP3, music long enough to
+// stream (one with an introduction and a body that loops from 4000 ms, one that loops whole)
+// and spoken lines for the voice channels.
 
 #include <cstdio>
 #include <filesystem>
@@ -83,6 +84,41 @@ Pcm Music() {
     return pcm;
 }
 
+// A spoken line: syllables on a falling and rising pitch contour, each a voiced tone rich in
+// harmonics with a small vibrato-like detune between two partial sets. `baseMidi` gives the
+// speaker's pitch; `contour` the step of each syllable from it.
+Pcm Line(int baseMidi, const std::vector<int>& contour, double syllableMs) {
+    const double gapMs = syllableMs * 0.25;
+    const double total = contour.size() * (syllableMs + gapMs) + 200;
+    Pcm pcm = Silence(22050, 1, static_cast<uint32_t>(total));
+    for (size_t i = 0; i < contour.size(); ++i) {
+        const double start = 100 + i * (syllableMs + gapMs);
+        const double hz = NoteHz(baseMidi + contour[i]);
+        AddNote(pcm, {start, syllableMs, hz, 0.45, 0, 8, syllableMs * 1.5});
+        AddNote(pcm, {start, syllableMs, hz * 1.006, 0.15, 0, 5, syllableMs});
+    }
+    return pcm;
+}
+
+// The night theme for the second music channel: slow arpeggios over A minor and E minor,
+// 12 s, ending on its first chord so that it loops from its start.
+Pcm NightMusic() {
+    constexpr double kBarMs = 3000, kStepMs = kBarMs / 6;
+    Pcm pcm = Silence(44100, 2, 12000);
+    const int chords[2][3] = {{57, 60, 64}, {52, 55, 59}};
+    for (int bar = 0; bar < 4; ++bar) {
+        const int* chord = chords[bar % 2];
+        const double start = bar * kBarMs;
+        AddNote(pcm, {start, kBarMs, NoteHz(chord[0] - 12), 0.2, 0, 3, 2000});
+        for (int step = 0; step < 6; ++step) {
+            const int note = chord[step % 3] + (step >= 3 ? 12 : 0);
+            AddNote(pcm, {start + step * kStepMs, kStepMs * 2, NoteHz(note), 0.14,
+                          step % 2 == 0 ? -0.3 : 0.3, 4, 700});
+        }
+    }
+    return pcm;
+}
+
 bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) {
         std::fprintf(stderr, "velmora-demo-sounds: encoding %s failed\n", path.c_str());
@@ -116,5 +152,13 @@ int main(int argc, char** argv) {
     ok &= WriteFile(dir / "voice_hum.ogg", demo_sounds::EncodeOgg(Hum(), 0.3f));
     ok &= WriteFile(dir / "jingle.mp3", demo_sounds::EncodeMp3(Jingle(), 128));
     ok &= WriteFile(dir / "bgm_loop.ogg", demo_sounds::EncodeOgg(Music(), 0.3f));
+    ok &= WriteFile(dir / "bgm_night.ogg", demo_sounds::EncodeOgg(NightMusic(), 0.3f));
+    // Voices of the two speakers: アイ (voice 0) higher, ゾルミ (voice 1) lower.
+    ok &= WriteFile(dir / "voice_ai_01.ogg",
+                    demo_sounds::EncodeOgg(Line(64, {0, 2, 4, 2, 0, -1, -3, -5}, 170), 0.3f));
+    ok &= WriteFile(dir / "voice_ai_02.ogg",
+                    demo_sounds::EncodeOgg(Line(64, {-2, 0, 3, 5, 3}, 200), 0.3f));
+    ok &= WriteFile(dir / "voice_zorumi_01.ogg",
+                    demo_sounds::EncodeOgg(Line(53, {0, -2, 0, 3, 1, -2}, 190), 0.3f));
     return ok ? 0 : 1;
 }
