@@ -64,7 +64,8 @@ public:
     int DialogAnswer() const override { return 0; }
     void ResumeOverlays() override {}
     int ReturnToTitle() override { return 0; }
-    int OpenSaveScreen() override { return 0; }
+    int OpenScreen(SceneScreen) override { return 0; }
+    int OpenQuestion(int) override { return 0; }
     int SaveGame(std::string_view) override { return 0; }
     int LoadGame(std::string_view) override { return 0; }
     void DeleteSave(std::string_view) override {}

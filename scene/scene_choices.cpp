@@ -44,7 +44,7 @@ void CSceneChoices::Clear() {
     cursor = -1;
     ClearMaskChoice(-1);
     hitMapName = {};
-    hitMap_.Release();
+    hitMap_.Destroy();
     maskActive = 0;
     tarot = {};
     lastTarot = 0;
@@ -199,7 +199,7 @@ const MaskChoiceEntry* CSceneChoices::GetMaskChoice(int n) const {
 
 void CSceneChoices::SetHitMap(std::string_view picture) {
     hitMapName = {};
-    hitMap_.Release();
+    hitMap_.Destroy();
     if (!picture.empty() && loadPicture_ && loadPicture_(picture, hitMap_))
         platform::CopyBounded(hitMapName, picture);
 }

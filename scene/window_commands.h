@@ -1,6 +1,7 @@
 #pragma once
-// The commands that put text on the screen and wait for the player: KW and TW, WinClear,
-// WinRubi, WinEmo, WinAlign, WinMsgHome, WinPos and WinFrame.
+// The window and text commands: the windows' place, frame, picture and font state, the text
+// put into them (plain, ruby, icons, numbers and strings of variables), clearing them into the
+// backlog, and the waits KW and TW.
 
 class CommandSet;
 

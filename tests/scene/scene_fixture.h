@@ -111,6 +111,10 @@ public:
         calls.push_back("OpenSave");
         return 0;
     }
+    int RunTarot() override {
+        calls.push_back("RunTarot");
+        return 1;
+    }
     int BeginDemo(int value, std::string_view file, std::string_view label) override {
         return extras.BeginDemo(value, file, label, variables_);
     }
@@ -228,9 +232,13 @@ public:
         running = false;
         return 0;
     }
-    int OpenSaveScreen() override {
-        ++saveScreens;
-        return 0;
+    int OpenScreen(SceneScreen screen) override {
+        screens.push_back(screen);
+        return openScreens ? 1 : 0;
+    }
+    int OpenQuestion(int question) override {
+        questions.push_back(question);
+        return 1;
     }
     int SaveGame(std::string_view name) override {
         saved.emplace_back(name);
@@ -261,7 +269,9 @@ public:
     int dialogAnswer = 0;
     int overlayResumes = 0;
     int titleReturns = 0;
-    int saveScreens = 0;
+    std::vector<SceneScreen> screens;  // asked to open, in order
+    bool openScreens = true;
+    std::vector<int> questions;
     std::vector<std::string> saved;
     std::vector<std::string> loaded;
     std::vector<std::string> deleted;
