@@ -5,10 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/audio_mixer.h"
@@ -93,5 +96,42 @@ void BM_Mix19Buffers(benchmark::State& state) {
         elapsed.count() / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Mix19Buffers)->Unit(benchmark::kMillisecond);
+
+// A 30 MB static sound written into its buffer (Lock, fill, Unlock, as a channel's load does)
+// while the audio callback mixes another buffer in blocks of 1024 frames on its own thread.
+// "longest_mix_ms" is the longest one block waited and took: above a callback period (23 ms)
+// the sounds that play drop out.
+void BM_MixDuringStaticUpload(benchmark::State& state) {
+    auto mixer = platform::AudioMixer::Create(44100);
+    const platform::WaveFormat f = platform::MakePcmFormat(2, 44100, 16);
+    auto playing = mixer->CreateBuffer(f, f.avgBytesPerSec);
+    FillTone(*playing, 440);
+    playing->Play(true);
+    auto upload = mixer->CreateBuffer(f, 30u << 20);
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> longestUs{0};
+    std::thread callback([&] {
+        std::vector<int16_t> out(1024 * 2);
+        while (!stop.load()) {
+            const auto start = std::chrono::steady_clock::now();
+            mixer->Mix(out.data(), 1024);
+            const int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(
+                                   std::chrono::steady_clock::now() - start)
+                                   .count();
+            longestUs.store(std::max(longestUs.load(), us));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    for (auto _ : state) {
+        platform::LockedRegion r;
+        upload->Lock(0, upload->Size(), &r);
+        std::memset(r.part1, 1, r.size1);
+        upload->Unlock(r);
+    }
+    stop = true;
+    callback.join();
+    state.counters["longest_mix_ms"] = static_cast<double>(longestUs.load()) / 1000.0;
+}
+BENCHMARK(BM_MixDuringStaticUpload)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "engine/byte_io.h"
 #include "engine/error_log.h"
+#include "platform/audio_mixer.h"
 #include "velmora_engine/sound_texts.h"
 
 namespace {
@@ -90,6 +91,19 @@ int CAcm::OpenConverter(const platform::WaveFormat& format, const uint8_t* data,
     sourceFormat_ = format;
     sourceData_ = data;
     sourceSize_ = size;
+    // PCM the mixer plays as it stands needs no decoder: it is copied.
+    if (platform::IsPlayableFormat(format)) {
+        const platform::WaveFormat pcm =
+            platform::MakePcmFormat(format.channels, format.samplesPerSec, format.bitsPerSample);
+        const uint32_t wholeFrames = size / pcm.blockAlign * pcm.blockAlign;
+        if (wholeFrames == 0)
+            return 4;
+        pcmFormat_ = pcm;
+        pcmSize_ = wholeFrames;
+        copiesAsIs_ = true;
+        open_ = true;
+        return 0;
+    }
     switch (converter_.Open(format)) {
         case platform::AudioConverter::kOk:
             break;
@@ -114,6 +128,11 @@ int CAcm::OpenConverter(const platform::WaveFormat& format, const uint8_t* data,
 int CAcm::ConvertAll(uint8_t* destination) {
     if (!open_)
         return 1;
+    if (copiesAsIs_) {
+        std::memcpy(destination, sourceData_, pcmSize_);
+        convertedSize_ = pcmSize_;
+        return 0;
+    }
     size_t produced = 0;
     if (converter_.Convert(sourceData_, sourceSize_, destination, pcmSize_, &produced) !=
         platform::AudioConverter::kOk) {
@@ -128,6 +147,11 @@ int CAcm::ConvertBlock(const uint8_t* source, uint32_t size, uint8_t* destinatio
     *produced = 0;
     if (!open_)
         return 1;
+    if (copiesAsIs_) {
+        convertedSize_ = *produced = std::min(size, capacity);
+        std::memcpy(destination, source, *produced);
+        return 0;
+    }
     uint32_t room = 0;
     if (converter_.PcmSizeFor(size, &room) != platform::AudioConverter::kOk)
         return 4;
@@ -149,5 +173,6 @@ void CAcm::Close() {
         return;
     converter_.Close();
     open_ = false;
+    copiesAsIs_ = false;
     pcmSize_ = 0;
 }

@@ -45,14 +45,16 @@ public:
     virtual int Open(const uint8_t* data, uint32_t size);
     // Closes an open converter, then opens one from `format` to PCM for `size` source bytes
     // at `data` (kept by the caller). 1 no PCM format for it, 2 the decoder does not open,
-    // 3 the PCM size cannot be computed, 4 it is 0.
+    // 3 the PCM size cannot be computed, 4 it is 0. PCM that the sound device plays as it
+    // stands (8 or 16 bits, 1 or 2 channels) is copied unchanged, in its own format.
     virtual int OpenConverter(const platform::WaveFormat& format, const uint8_t* data,
                               uint32_t size);
     // Converts all the source into `destination` (GetPcmSize bytes). 1 not open, 3 failed.
     virtual int ConvertAll(uint8_t* destination);
 
     // Converts one block of a stream into at most `capacity` bytes; PCM that does not fit comes
-    // out with the next block. 1 not open, 4 no PCM size for this block, 3 failed.
+    // out with the next block (PCM copied as it stands is cut to `capacity`). 1 not open, 4 no
+    // PCM size for this block, 3 failed.
     int ConvertBlock(const uint8_t* source, uint32_t size, uint8_t* destination, uint32_t capacity,
                      uint32_t* produced);
 
@@ -60,6 +62,8 @@ public:
     uint32_t GetPcmSize() const { return open_ ? pcmSize_ : 0; }
     uint32_t GetConvertedSize() const { return convertedSize_; }
     bool IsOpen() const { return open_; }
+    // True when the source is PCM that is copied, not decoded.
+    bool CopiesAsIs() const { return copiesAsIs_; }
     void Close();
 
 protected:
@@ -78,4 +82,5 @@ private:
     uint32_t convertedSize_ = 0;
     Mp3Stream mp3_;
     bool open_ = false;
+    bool copiesAsIs_ = false;
 };

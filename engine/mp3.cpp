@@ -69,7 +69,13 @@ int CMp3::Open(const uint8_t* data, uint32_t size) {
             source_ = wave.samples;
             sourceSize_ = wave.sampleBytes;
             readPos_ = 0;
-            return OpenConverter(waveFormat_, source_, chunkSize_) == 0 ? 0 : 3;
+            if (OpenConverter(waveFormat_, source_, chunkSize_) != 0)
+                return 3;
+            // PCM handed out as it stands: whole frames only, so that a loop keeps the
+            // channels in step.
+            if (CopiesAsIs())
+                sourceSize_ -= sourceSize_ % GetWaveFormat()->blockAlign;
+            return 0;
         case WaveParse::kNotWave:
             break;
     }
@@ -96,6 +102,8 @@ int CMp3::Decode(bool loop) {
     CLockGuard guard(lock_);
     if (!pcm_)
         return 1;
+    if (CopiesAsIs())
+        return 2;  // nothing to decode ahead: CopyPcm takes the file's own bytes
     for (;;) {
         const uint32_t room = pcmBufferSize_ - valid_;
         if (room < GetPcmSize())
@@ -129,6 +137,8 @@ int CMp3::CopyPcm(uint8_t* destination, uint32_t n, bool loop) {
     CLockGuard guard(lock_);
     if (!pcm_)
         return 1;
+    if (CopiesAsIs())
+        return CopySource(destination, n, loop);
     while (valid_ < n) {
         g_ErrorLog().Print(sound_texts::kMp3CopyPcmShort, static_cast<int>(valid_),
                            static_cast<int>(n));
@@ -146,6 +156,27 @@ int CMp3::CopyPcm(uint8_t* destination, uint32_t n, bool loop) {
     std::memmove(pcm_.get(), pcm_.get() + n, valid_ - n);
     valid_ -= n;
     return Decode(loop);
+}
+
+int CMp3::CopySource(uint8_t* destination, uint32_t n, bool loop) {
+    while (n > 0) {
+        if (readPos_ >= sourceSize_) {
+            g_ErrorLog().Print("%s", sound_texts::kMp3End);
+            end_ = true;
+            if (!loop || sourceSize_ == 0) {
+                // Silence in the file's own format: 8-bit samples are unsigned.
+                std::memset(destination, GetWaveFormat()->bitsPerSample == 8 ? 0x80 : 0, n);
+                return 99;
+            }
+            readPos_ = 0;
+        }
+        const uint32_t take = std::min(n, sourceSize_ - readPos_);
+        std::memcpy(destination, source_ + readPos_, take);
+        readPos_ += take;
+        destination += take;
+        n -= take;
+    }
+    return 0;
 }
 
 void CMp3::Rewind() {

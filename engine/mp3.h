@@ -1,6 +1,8 @@
 #pragma once
 // A streamed MP3 (or compressed WAVE): the file is copied, converted ten frames (or one block)
-// at a time and kept up to 32 chunks of PCM ahead, handed out in exactly the sizes asked.
+// at a time and kept up to 32 chunks of PCM ahead, handed out in exactly the sizes asked. A PCM
+// WAVE file is handed out straight from the copy: converting it a block at a time cost a
+// refill of half a second some 30 ms of the timer thread.
 
 #include <cstdint>
 #include <memory>
@@ -42,6 +44,9 @@ public:
 private:
     // The next chunk of up to the chunk size from the read position; false when none is left.
     bool NextSource(const uint8_t** chunk, uint32_t* size);
+    // CopyPcm of PCM copied as it stands: from the read position, on from the start with
+    // `loop`, else silence and 99 once the data has ended.
+    int CopySource(uint8_t* destination, uint32_t n, bool loop);
     void FreeCopies();
 
     bool end_ = false;

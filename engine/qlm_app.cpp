@@ -5,7 +5,9 @@
 
 #include "engine/dib.h"
 #include "engine/engine_statics.h"
+#include "engine/png_codec.h"
 #include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/messages.h"
 #include "velmora_engine/engine_texts.h"
 
@@ -16,6 +18,7 @@ namespace {
 // What Setup and Run record for the whole process.
 struct AppSetup {
     int iconId = 0;
+    AppIcon icon;
     std::string title;
     std::string className;
     std::string baseDir;
@@ -38,6 +41,33 @@ std::string LoadText(int id) {
     }
 }
 
+// Icon `id` from the current folder; empty when there is none or it is not a picture.
+AppIcon LoadIcon(int id) {
+    const std::string name = "icon" + std::to_string(id) + ".png";
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::current_path(error) / name;
+    std::vector<uint8_t> data;
+    if (error || !std::filesystem::exists(path, error) || !platform::ReadWholeFile(path, &data))
+        return {};
+    PngPicture picture;
+    if (const int result = DecodePng(data.data(), data.size(), &picture); result != 0) {
+        g_ErrorLog().Print("%s: not a PNG picture (%d); the window keeps the system's icon",
+                           name.c_str(), result);
+        return {};
+    }
+    AppIcon icon;
+    icon.width = picture.width;
+    icon.height = picture.height;
+    const uint8_t* pixels = picture.bgra.get();
+    icon.bgra.assign(pixels, pixels + static_cast<size_t>(picture.width) * picture.height * 4);
+    // A picture without an alpha channel is opaque (its fourth bytes are filler).
+    if (!picture.hasAlphaChannel) {
+        for (size_t i = 3; i < icon.bgra.size(); i += 4)
+            icon.bgra[i] = 0xFF;
+    }
+    return icon;
+}
+
 }  // namespace
 
 CQLMApp::CQLMApp() {
@@ -55,6 +85,7 @@ CQLMApp::~CQLMApp() {
 void CQLMApp::Setup(int iconId, int titleId, int classNameId) {
     AppSetup& setup = SetupData();
     setup.iconId = iconId;
+    setup.icon = LoadIcon(iconId);
     setup.title = LoadText(titleId);
     setup.className = LoadText(classNameId);
 }
@@ -140,6 +171,9 @@ void CQLMApp::GetScreenSize(int* width, int* height) const {
 
 int CQLMApp::GetIconId() {
     return SetupData().iconId;
+}
+const AppIcon& CQLMApp::GetIcon() {
+    return SetupData().icon;
 }
 const std::string& CQLMApp::GetBaseDir() {
     return SetupData().baseDir;

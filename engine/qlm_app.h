@@ -4,6 +4,7 @@
 // game derives its application from it and replaces Main and WndProc.
 
 #include <string>
+#include <vector>
 
 #include "engine/draw.h"
 #include "engine/mouse.h"
@@ -11,6 +12,13 @@
 #include "engine/sound_manager.h"
 #include "engine/task_manager.h"
 #include "engine/wnd_receiver.h"
+
+// The program's icon, 4 bytes a pixel (blue, green, red, alpha), rows top down; empty when
+// there is none.
+struct AppIcon {
+    int width = 0, height = 0;
+    std::vector<uint8_t> bgra;
+};
 
 class CQLMApp : public CWndReceiver {
 public:
@@ -20,8 +28,10 @@ public:
     CQLMApp();
     ~CQLMApp() override;
 
-    // Stores the icon number and loads the window title and class name from the string table
-    // entries `titleId` and `classNameId`. Process-wide; called before Run.
+    // Stores the icon number and loads that icon, and the window title and class name from the
+    // string table entries `titleId` and `classNameId`. Process-wide; called before Run. Icon N
+    // is the picture "iconN.png" in the current folder, where this program keeps what a
+    // Windows program carries among its resources; without it the window has the system's.
     static void Setup(int iconId, int titleId, int classNameId);
 
     // On WM_DESTROY asks the main loop to quit; answers 0 to every message.
@@ -48,6 +58,7 @@ public:
     int GetScreenWidth() const { return width_; }
     int GetScreenHeight() const { return height_; }
     static int GetIconId();
+    static const AppIcon& GetIcon();
     // The current folder when Run began, ending in exactly one separator, so that a relative
     // name appended to it needs none of its own.
     static const std::string& GetBaseDir();

@@ -49,6 +49,8 @@ int CQLMWindow::Create() {
     platform::Window& window = platform::Active().GetWindow();
     if (!window.Create(CQLMApp::GetTitle(), 400, 400))
         return 0;
+    const AppIcon& icon = CQLMApp::GetIcon();
+    window.SetIcon(icon.width, icon.height, icon.bgra);
     hwnd_ = &window;
     receivers_.Add(this, 1);
     Attach(hwnd_, this);

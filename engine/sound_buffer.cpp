@@ -196,6 +196,9 @@ int CSoundBuffer::Play(bool loop) {
     CLockGuard guard(lock_);
     if (!m_lpDSB)
         return 1;
+    // Stored before the playing check: a stream playing once that is asked to loop reads its
+    // data on as a loop from its next refill.
+    loop_ = loop;
     if (paused_) {
         paused_ = false;  // on from where it stopped
     } else if (m_lpDSB->GetStatus() & platform::kStatusPlaying) {
@@ -203,7 +206,6 @@ int CSoundBuffer::Play(bool loop) {
     } else {
         m_lpDSB->SetCurrentPosition(0);
     }
-    loop_ = loop;
     m_lpDSB->SetVolume(mute_ ? platform::kVolumeSilent : volume_);
     // A ring always loops.
     m_lpDSB->Play(loop_ || kind_ == kStream);

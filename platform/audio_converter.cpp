@@ -118,9 +118,10 @@ struct AudioConverter::State {
     AVCodecParserContext* parser = nullptr;  // MPEG audio: finds the frames in the bytes
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
-    uint32_t blockBytes = 0;       // without a parser: the bytes of one block
-    std::vector<uint8_t> carry;    // without a parser: the start of an unfinished block
-    std::vector<uint8_t> pending;  // PCM that did not fit the last destination
+    uint32_t blockBytes = 0;           // without a parser: the bytes of one block
+    std::vector<uint8_t> carry;        // without a parser: the start of an unfinished block
+    std::vector<uint8_t> parserInput;  // MPEG audio: the bytes being parsed, padded
+    std::vector<uint8_t> pending;      // PCM that did not fit the last destination
     size_t pendingRead = 0;
     std::vector<int16_t> scratch;
 
@@ -245,10 +246,14 @@ int AudioConverter::Convert(const uint8_t* source, size_t sourceBytes, uint8_t* 
         s.pending.clear(), s.pendingRead = 0;
 
     auto decode = [&](const uint8_t* data, int size) -> int {
-        s.packet->data = const_cast<uint8_t*>(data);
-        s.packet->size = size;
+        // The decoders' bit readers may read past a packet's end: a packet of its own carries
+        // the zeroed padding they need (and, counted, is taken by the decoder without a copy).
+        if (av_new_packet(s.packet, size) < 0)
+            return kDecodeFailed;
+        std::memcpy(s.packet->data, data, static_cast<size_t>(size));
         // Anything but a lack of memory is damaged data: that frame is skipped.
         int r = avcodec_send_packet(s.context, s.packet);
+        av_packet_unref(s.packet);
         if (r == AVERROR(ENOMEM))
             return kDecodeFailed;
         if (r < 0)
@@ -282,8 +287,12 @@ int AudioConverter::Convert(const uint8_t* source, size_t sourceBytes, uint8_t* 
             uint8_t* frame = nullptr;
             int frameSize = 0;
             const int chunk = static_cast<int>(std::min<size_t>(sourceBytes, 1 << 20));
-            const int used = av_parser_parse2(s.parser, s.context, &frame, &frameSize, source,
-                                              chunk, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+            // The parser reads its input as a decoder would: padded too.
+            s.parserInput.assign(source, source + chunk);
+            s.parserInput.resize(static_cast<size_t>(chunk) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+            const int used =
+                av_parser_parse2(s.parser, s.context, &frame, &frameSize, s.parserInput.data(),
+                                 chunk, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
             if (used < 0)
                 break;
             source += used;

@@ -14,8 +14,9 @@ constexpr uint32_t kMaxBufferBytes = 0x0FFFFFFF;
 // The write cursor runs this far ahead of the play cursor: the mixer may already have taken
 // that much when a writer looks.
 constexpr uint32_t kWriteLeadMs = 10;
-// A staging copy larger than this (a whole static sound) is freed at Unlock; smaller ones (a
-// stream's refill) are kept so that refills do not allocate.
+// A staging copy larger than this (a whole static sound) is swapped in at Unlock and freed;
+// smaller ones (a stream's refill) are copied under the lock and kept so that refills do not
+// allocate.
 constexpr size_t kKeptStagingBytes = 256 * 1024;
 constexpr double kFraction = 4294967296.0;  // positions are frames in 32.32 fixed point
 
@@ -50,6 +51,7 @@ public:
         : mixer_(std::move(mixer)),
           format_(MakePcmFormat(format.channels, format.samplesPerSec, format.bitsPerSample)),
           data_(bytes, format.bitsPerSample == 8 ? 0x80 : 0),
+          size_(bytes),
           frames_(bytes / format_.blockAlign),
           step_(static_cast<uint64_t>(
               std::llround(format_.samplesPerSec * kFraction / mixer_->outputRate_))),
@@ -66,16 +68,26 @@ public:
     }
 
     const WaveFormat& Format() const override { return format_; }
-    uint32_t Size() const override { return static_cast<uint32_t>(data_.size()); }
+    // Kept apart from data_, whose content is swapped while other threads may ask.
+    uint32_t Size() const override { return size_; }
 
+    // The copies in and out of the staging memory run outside the mixer's lock: a whole static
+    // sound can be tens of megabytes, and holding the lock that long would starve the audio
+    // callback. Only this buffer's writer touches data_ while it is locked (its owner locks and
+    // unlocks from one thread at a time); the mixer only reads it, and the new content goes in
+    // by a swap under the lock.
     int Lock(uint32_t offset, uint32_t bytes, LockedRegion* region) override {
         mixer_->RunCatchUp();
-        std::lock_guard lock(mixer_->mutex_);
         const uint32_t size = Size();
-        if (locked_)
-            return kAudioWrongState;
-        if (region == nullptr || offset >= size || bytes == 0 || bytes > size) {
-            return kAudioInvalidParam;
+        {
+            std::lock_guard lock(mixer_->mutex_);
+            if (locked_)
+                return kAudioWrongState;
+            if (region == nullptr || offset >= size || bytes == 0 || bytes > size) {
+                return kAudioInvalidParam;
+            }
+            locked_ = true;
+            lockOffset_ = offset;
         }
         staging_.resize(bytes);
         const uint32_t first = std::min(bytes, size - offset);
@@ -83,24 +95,37 @@ public:
         std::memcpy(staging_.data() + first, data_.data(), bytes - first);
         *region = LockedRegion{staging_.data(), first,
                                bytes > first ? staging_.data() + first : nullptr, bytes - first};
-        locked_ = true;
-        lockOffset_ = offset;
         return kAudioOk;
     }
 
     int Unlock(const LockedRegion& region) override {
         mixer_->RunCatchUp();
-        std::lock_guard lock(mixer_->mutex_);
-        if (!locked_)
-            return kAudioWrongState;
-        const uint32_t bytes = static_cast<uint32_t>(staging_.size());
-        const uint32_t first = std::min(bytes, Size() - lockOffset_);
-        std::memcpy(data_.data() + lockOffset_, staging_.data(), std::min(region.size1, first));
-        std::memcpy(data_.data(), staging_.data() + first, std::min(region.size2, bytes - first));
-        locked_ = false;
-        if (staging_.capacity() > kKeptStagingBytes)
+        {
+            std::lock_guard lock(mixer_->mutex_);
+            if (!locked_)
+                return kAudioWrongState;
+            // A stream's refill is small: written in place under the lock.
+            if (staging_.size() <= kKeptStagingBytes) {
+                WriteStaging(data_, region);
+                locked_ = false;
+                return kAudioOk;
+            }
+        }
+        // A large region: the whole new content is built aside and swapped in.
+        std::vector<uint8_t> next;
+        if (staging_.size() == Size() && lockOffset_ == 0 && region.size1 == Size()) {
+            next.swap(staging_);
+        } else {
+            next = data_;
+            WriteStaging(next, region);
             std::vector<uint8_t>().swap(staging_);
-        return kAudioOk;
+        }
+        {
+            std::lock_guard lock(mixer_->mutex_);
+            data_.swap(next);
+            locked_ = false;
+        }
+        return kAudioOk;  // the old content is freed here, outside the lock
     }
 
     int Play(bool loop) override {
@@ -183,6 +208,14 @@ public:
     }
 
 private:
+    // The staging copy's two parts into `target` at the locked offset and at its start.
+    void WriteStaging(std::vector<uint8_t>& target, const LockedRegion& region) const {
+        const uint32_t bytes = static_cast<uint32_t>(staging_.size());
+        const uint32_t first = std::min(bytes, Size() - lockOffset_);
+        std::memcpy(target.data() + lockOffset_, staging_.data(), std::min(region.size1, first));
+        std::memcpy(target.data(), staging_.data() + first, std::min(region.size2, bytes - first));
+    }
+
     int SetLevel(int32_t* level, int32_t value, int32_t lowest, int32_t highest) {
         if (value < lowest || value > highest)
             return kAudioInvalidParam;
@@ -267,6 +300,7 @@ private:
     const std::shared_ptr<AudioMixer> mixer_;
     const WaveFormat format_;
     std::vector<uint8_t> data_;
+    const uint32_t size_;
     const uint32_t frames_;
     const uint64_t step_;  // source frames per output frame, 32.32
     const uint32_t writeLead_;

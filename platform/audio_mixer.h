@@ -5,7 +5,8 @@
 //
 // Buffers are used from the game's thread, the timer thread and the mixing thread at once; one
 // mutex guards every buffer's state and the mixing, and writers fill a staging copy that goes
-// into the ring at Unlock, so the mixer never reads memory that is being written.
+// into the ring at Unlock, so the mixer never reads memory that is being written. Copies of a
+// size beyond a refill's are made outside the lock and swapped in under it.
 
 #include <cstdint>
 #include <functional>

@@ -6,7 +6,8 @@
 // (characters other than A-Z, a-z, 0-9, '_' and '-' become '_'), held with flock(). The kernel
 // drops the lock when its holder ends in any way, a crash included, so no stale lock outlives
 // a program. The files themselves stay: removing one while another process opens it would let
-// two holders lock two different files.
+// two holders lock two different files. The folder is used only when it is the user's own, with
+// mode 0700 and not a symbolic link; otherwise no lock is taken and stderr says why.
 //
 // flock() locks belong to an open file, not to a process: a second TryAcquire or an IsHeld in
 // the process that holds the lock sees it held, exactly as another process would.
@@ -23,8 +24,8 @@ public:
     // as "already running", which is the answer such a race deserves anyway.
     static bool IsHeld(const std::string& name);
 
-    // Creates and takes the lock in one step; null when it is held already or the lock file
-    // cannot be made.
+    // Creates and takes the lock in one step; null when it is held already, the lock file
+    // cannot be made or the folder is not private to the user.
     static std::unique_ptr<InstanceLock> TryAcquire(const std::string& name);
 
     ~InstanceLock();

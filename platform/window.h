@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -33,6 +34,9 @@ public:
     virtual void SetClientSize(int width, int height) = 0;
     virtual void GetClientSize(int* width, int* height) const = 0;
     virtual void Center() = 0;
+    // The window's icon: `width` x `height` pixels of 4 bytes (blue, green, red, alpha), rows
+    // top down. Kept for a window made later; an empty picture removes it.
+    virtual void SetIcon(int width, int height, const std::vector<uint8_t>& bgra) = 0;
     virtual void Show(bool visible) = 0;
     virtual bool IsVisible() const = 0;
     // Keeps mouse messages coming while a button is held outside the window.

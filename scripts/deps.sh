@@ -5,11 +5,11 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libsdl2-dev libfreetype-dev libfontconfig-dev
+    libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev
     libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
     libpng-dev zlib1g-dev libogg-dev libvorbis-dev libpixman-1-dev
     fonts-ipafont-gothic fonts-ipafont-mincho
-    xvfb xauth xdotool x11-utils x11-apps imagemagick
+    xvfb xauth xdotool x11-utils x11-apps imagemagick util-linux
 )
 
 missing=()

@@ -81,8 +81,6 @@ constexpr int kScreenShift565[3] = {5, 6, 5};
 template <class F>
 Colour Components(const uint8_t* p) {
     Colour c{};
-    if (p == nullptr)
-        return c;
     if constexpr (F::kCode == pixel::kCode555) {
         const int v = F::LoadRaw(p);
         for (int k = 0; k < 3; ++k)
@@ -98,15 +96,17 @@ Colour Components(const uint8_t* p) {
     return c;
 }
 
-const uint8_t* PixelOrNull(const SurfaceView& s, int x, int y, int bytes) {
-    if (x < 0 || y < 0 || x >= s.width || y >= s.height)
-        return nullptr;
+// A neighbour past the picture's edge takes the edge's own pixel: reading it as transparent
+// black would give every zoomed opaque picture a half-transparent dark last column and row.
+const uint8_t* PixelAtEdge(const SurfaceView& s, int x, int y, int bytes) {
+    x = std::clamp(x, 0, s.width - 1);
+    y = std::clamp(y, 0, s.height - 1);
     return s.Row(y) + static_cast<size_t>(x) * bytes;
 }
 
-int AlphaOrZero(const PlaneView& p, int x, int y) {
-    if (x < 0 || y < 0 || x >= p.width || y >= p.height)
-        return 0;
+int AlphaAtEdge(const PlaneView& p, int x, int y) {
+    x = std::clamp(x, 0, p.width - 1);
+    y = std::clamp(y, 0, p.height - 1);
     return p.Row(y)[x];
 }
 
@@ -129,10 +129,10 @@ constexpr int Lerp555(int a, int b, int f) {
 
 template <class F>
 Colour SampleColour(const SurfaceView& src, int px, int py, int fx, int fy) {
-    const Colour a = Components<F>(PixelOrNull(src, px, py, F::kBytes));
-    const Colour b = Components<F>(PixelOrNull(src, px + 1, py, F::kBytes));
-    const Colour c = Components<F>(PixelOrNull(src, px, py + 1, F::kBytes));
-    const Colour d = Components<F>(PixelOrNull(src, px + 1, py + 1, F::kBytes));
+    const Colour a = Components<F>(PixelAtEdge(src, px, py, F::kBytes));
+    const Colour b = Components<F>(PixelAtEdge(src, px + 1, py, F::kBytes));
+    const Colour c = Components<F>(PixelAtEdge(src, px, py + 1, F::kBytes));
+    const Colour d = Components<F>(PixelAtEdge(src, px + 1, py + 1, F::kBytes));
     Colour out{};
     for (int k = 0; k < 3; ++k) {
         if constexpr (F::kCode == pixel::kCode555) {
@@ -151,8 +151,8 @@ struct AlphaTaps {
 };
 
 AlphaTaps Taps(const PlaneView& alpha, int px, int py) {
-    return {AlphaOrZero(alpha, px, py), AlphaOrZero(alpha, px + 1, py),
-            AlphaOrZero(alpha, px, py + 1), AlphaOrZero(alpha, px + 1, py + 1)};
+    return {AlphaAtEdge(alpha, px, py), AlphaAtEdge(alpha, px + 1, py),
+            AlphaAtEdge(alpha, px, py + 1), AlphaAtEdge(alpha, px + 1, py + 1)};
 }
 
 // 565 draws a pixel when any of its four taps has alpha; the others need the selected one.

@@ -2,6 +2,7 @@
 // A window that exists only in memory: tests push input into its queue and read its state.
 
 #include <string>
+#include <vector>
 
 #include "platform/message_queue.h"
 #include "platform/window.h"
@@ -18,6 +19,9 @@ public:
     void SetClientSize(int width, int height) override { width_ = width, height_ = height; }
     void GetClientSize(int* width, int* height) const override;
     void Center() override { centered_ = true; }
+    void SetIcon(int width, int height, const std::vector<uint8_t>& bgra) override {
+        iconWidth_ = width, iconHeight_ = height, icon_ = bgra;
+    }
     void Show(bool visible) override { visible_ = visible; }
     bool IsVisible() const override { return visible_; }
     void SetMouseCapture(bool captured) override { captured_ = captured; }
@@ -42,6 +46,9 @@ public:
     void FailNextCreate() { failNextCreate_ = true; }
     bool IsCentered() const { return centered_; }
     bool IsMouseCaptured() const { return captured_; }
+    int IconWidth() const { return iconWidth_; }
+    int IconHeight() const { return iconHeight_; }
+    const std::vector<uint8_t>& Icon() const { return icon_; }
 
 private:
     MessageQueue queue_;
@@ -49,6 +56,8 @@ private:
     int width_ = 0, height_ = 0;
     bool created_ = false, visible_ = false, centered_ = false, captured_ = false;
     bool failNextCreate_ = false;
+    int iconWidth_ = 0, iconHeight_ = 0;
+    std::vector<uint8_t> icon_;
 };
 
 }  // namespace platform::headless

@@ -7,6 +7,7 @@
 
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_dialogs.h"
+#include "platform/sdl/sdl_display_loss.h"
 #include "platform/sdl/sdl_presenter.h"
 #include "platform/sdl/sdl_timers.h"
 #include "platform/sdl/sdl_window.h"
@@ -90,6 +91,7 @@ std::unique_ptr<Backend> CreateBackend() {
         std::fprintf(stderr, "platform: cannot start SDL video: %s\n", SDL_GetError());
         return nullptr;
     }
+    EndOnDisplayLoss();
     return std::make_unique<SdlBackend>();
 }
 

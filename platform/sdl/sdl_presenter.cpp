@@ -74,10 +74,12 @@ SdlPresenter::SdlPresenter(SdlWindow& window, PixelLayout layout)
       sdlFormat_(SdlFormatFor(layout_)),
       bytesPerPixel_(layout_.bitsPerPixel / 8) {
     SetScreenSize(screenW_, screenH_);
+    window_.SetAfterCreate([this] { EnsureRenderer(); });
 }
 
 SdlPresenter::~SdlPresenter() {
     ReleaseRenderer();
+    window_.SetAfterCreate(nullptr);
     window_.SetCoordinateMapper(nullptr);
     window_.SetBeforeDestroy(nullptr);
 }

@@ -140,9 +140,16 @@ bool SdlWindow::Create(const std::string& titleCp932, int clientWidth, int clien
     title_ = titleCp932;
     width_ = clientWidth;
     height_ = clientHeight;
-    window_ =
-        SDL_CreateWindow(Cp932ToUtf8(titleCp932).c_str(), SDL_WINDOWPOS_UNDEFINED,
-                         SDL_WINDOWPOS_UNDEFINED, clientWidth, clientHeight, SDL_WINDOW_HIDDEN);
+    // Made for OpenGL where it can be: the renderer SDL picks first draws with it, and would
+    // otherwise replace the window with one that can. Without OpenGL a plain window serves the
+    // software renderer.
+    const std::string title = Cp932ToUtf8(titleCp932);
+    for (Uint32 kind : {Uint32{SDL_WINDOW_OPENGL}, Uint32{0}}) {
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                   clientWidth, clientHeight, SDL_WINDOW_HIDDEN | kind);
+        if (window_ != nullptr)
+            break;
+    }
     if (window_ == nullptr) {
         std::fprintf(stderr, "platform: cannot create the window: %s\n", SDL_GetError());
         return false;
@@ -151,6 +158,9 @@ bool SdlWindow::Create(const std::string& titleCp932, int clientWidth, int clien
     // The game reads keys, never typed text; an input method left on would swallow key presses
     // into its composition window.
     SDL_StopTextInput();
+    ApplyIcon();
+    if (afterCreate_)
+        afterCreate_();
     return true;
 }
 
@@ -189,6 +199,26 @@ void SdlWindow::Center() {
     if (window_ != nullptr) {
         SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
+}
+
+void SdlWindow::SetIcon(int width, int height, const std::vector<uint8_t>& bgra) {
+    const bool whole =
+        width > 0 && height > 0 && bgra.size() == static_cast<size_t>(width) * height * 4;
+    iconWidth_ = whole ? width : 0;
+    iconHeight_ = whole ? height : 0;
+    icon_ = whole ? bgra : std::vector<uint8_t>();
+    ApplyIcon();
+}
+
+void SdlWindow::ApplyIcon() {
+    if (window_ == nullptr || icon_.empty())
+        return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon_.data(), iconWidth_, iconHeight_, 32, iconWidth_ * 4, SDL_PIXELFORMAT_BGRA32);
+    if (surface == nullptr)
+        return;  // the window keeps the system's own icon
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
 }
 
 void SdlWindow::Show(bool visible) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/message_queue.h"
 #include "platform/window.h"
@@ -36,6 +37,7 @@ public:
     void SetClientSize(int width, int height) override;
     void GetClientSize(int* width, int* height) const override;
     void Center() override;
+    void SetIcon(int width, int height, const std::vector<uint8_t>& bgra) override;
     void Show(bool visible) override;
     bool IsVisible() const override;
     void SetMouseCapture(bool captured) override;
@@ -55,12 +57,18 @@ public:
 
     // Runs just before the SDL window is destroyed: a renderer must go before its window.
     void SetBeforeDestroy(std::function<void()> hook) { beforeDestroy_ = std::move(hook); }
+    // Runs once a new SDL window exists, still hidden: the presenter makes its renderer then,
+    // because a renderer that needs another kind of window replaces the window it is given,
+    // and a window replaced after it was shown would appear twice.
+    void SetAfterCreate(std::function<void()> hook) { afterCreate_ = std::move(hook); }
 
     // Turns one SDL event into messages (public so that the tests can feed events directly).
     void Translate(const SDL_Event& event);
 
 private:
     void PumpEvents();
+    // Hands the kept icon to the SDL window, when both exist.
+    void ApplyIcon();
     bool IsOurs(uint32_t windowId) const;
     uintptr_t MouseKeyFlags() const;
     intptr_t MousePosition(int windowX, int windowY);
@@ -72,6 +80,9 @@ private:
     MessageQueue queue_;
     std::function<void(int&, int&)> mapper_;
     std::function<void()> beforeDestroy_;
+    int iconWidth_ = 0, iconHeight_ = 0;
+    std::vector<uint8_t> icon_;
+    std::function<void()> afterCreate_;
     uint32_t buttons_ = 0;       // MK_LBUTTON, MK_RBUTTON and MK_MBUTTON of the buttons held
     intptr_t lastPosition_ = 0;  // of the last mouse message, for the wheel
 };

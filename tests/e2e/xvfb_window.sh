@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Starts the real program on a virtual X display, waits for its window and checks its title and
-# its 1024x768 client area; then closes it through the close box as a player would.
+# Starts the real program on a virtual X display, waits for its window and checks its title,
+# its 1024x768 client area, its icon and that it appeared once (no window shown and then
+# replaced); then ends it.
 # Usage: xvfb_window.sh PROGRAM [GAME_FOLDER]
 set -euo pipefail
 program=$1
 folder=${2:-}
-if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
-    echo "xvfb-run or xdotool missing; skipping"
+if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null || ! command -v xev >/dev/null; then
+    echo "xvfb-run, xdotool or xev missing; skipping"
     exit 77
 fi
 work=$(mktemp -d)
@@ -26,11 +27,13 @@ set -u
 program=$1
 work=$2
 touch "$work/started"
+# Every top-level window made, resized, shown or destroyed on the display.
+xev -root -event substructure >"$work/xev.log" 2>&1 &
+watcher=$!
+sleep 0.3
 SDL_AUDIODRIVER=dummy "$program" >"$work/out.log" 2>&1 &
 pid=$!
 title="ヴェルモラ　～Glimvale～"
-# The display replaces the window it was given when it first presents (its renderer needs a
-# window of another kind), so keep looking until a shown window has the title and the size.
 # The legacy WM_NAME holds raw bytes: search by the ASCII part and compare the UTF-8 name.
 ok=""
 name=""
@@ -62,6 +65,16 @@ if command -v import >/dev/null; then
     [ -n "${VELMORA_SCREENSHOT:-}" ] && cp "$work/shot.png" "$VELMORA_SCREENSHOT" 2>/dev/null || true
 fi
 kill -0 "$pid" || { echo "program died"; cat "$work/out.log"; exit 1; }
+# The game folder carries the program's icon, which the window shows.
+if [ -f icon103.png ] && ! xprop -id "$win" _NET_WM_ICON 2>/dev/null | grep -q "64 x 64"; then
+    echo "the window has no 64x64 icon"; xprop -id "$win" _NET_WM_ICON; kill "$pid"; exit 1
+fi
+kill "$watcher"
+wait "$watcher" 2>/dev/null || true
+shown=$(grep -c "^MapNotify" "$work/xev.log" || true)
+if [ "$shown" != 1 ]; then
+    echo "the program showed $shown windows, not one"; cat "$work/xev.log"; kill "$pid"; exit 1
+fi
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 echo "window ok"

@@ -94,6 +94,37 @@ TEST(DibBmp, VariantsDecodeToPixelsAndAlpha) {
     }
 }
 
+// A 2 x 2 file written out by hand, not by our writer, so that the reader and the writer
+// cannot both turn the picture upside down (or swap blue and red) unseen: rows are stored
+// from the bottom up, each padded to 4 bytes, pixels as blue, green, red. The picture is red,
+// green over blue, white.
+TEST(DibBmp, AHandWrittenFileReadsTopDownAndOurWriterWritesItsRows) {
+    const std::vector<uint8_t> file = {
+        'B', 'M', 70,   0, 0,    0, 0, 0,    0, 0, 54,   0,    0,    0,  // file header: size,
+                                                                         // reserved, pixels
+        40,  0,   0,    0, 2,    0, 0, 0,    2, 0, 0,    0,    1,    0, 24, 0,  // info: width,
+                                                                                // height, planes,
+                                                                                // bits
+        0,   0,   0,    0, 16,   0, 0, 0,    0, 0, 0,    0,    0,    0, 0,  0, 0,
+        0,   0,   0,    0, 0,    0, 0, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0,  // the bottom row: blue,
+                                                                            // white
+        0,   0,   0xFF, 0, 0xFF, 0, 0, 0,  // the top row: red, green
+    };
+    ASSERT_EQ(file.size(), 70u);
+    const std::vector<uint8_t> topDown = {0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF};
+    CDIB dib;
+    ASSERT_EQ(dib.Decode(file.data(), file.size(), 1), 0);
+    ASSERT_EQ(dib.GetWidth(), 2);
+    ASSERT_EQ(dib.GetHeight(), 2);
+    ExpectPixels(dib, topDown);
+
+    const std::vector<uint8_t> written = EncodeBmp(BmpVariant::k24, 2, 2, topDown.data(), 6);
+    BmpLayout layout;
+    ASSERT_EQ(ParseBmpHeader(written.data(), written.size(), &layout), 0);
+    ASSERT_GE(written.size(), layout.pixelOffset + 16);
+    EXPECT_TRUE(std::equal(file.begin() + 54, file.end(), written.begin() + layout.pixelOffset));
+}
+
 // A valid 3x2 24-bit file with an alpha plane, to damage field by field.
 std::vector<uint8_t> GoodBmp() {
     const auto bgr = TestPixels(3, 2);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/wave.h"
 #include "tests/engine/sound_fixtures.h"
 
 namespace {
@@ -90,6 +91,34 @@ TEST(Mp3Stream, LoopingGoesOnPastTheEndWithoutSilence) {
     EXPECT_EQ(stream.Close(), 0);
     EXPECT_EQ(stream.Close(), 1);
     EXPECT_EQ(stream.CopyPcm(part.data(), 4, true), 1);
+}
+
+// PCM WAVE streams hand out the file's own samples in its own format, looping straight back to
+// the first sample, or ending in the format's silence.
+TEST(Mp3Stream, PcmWaveIsHandedOutAsItStands) {
+    for (int bits : {16, 8}) {
+        SCOPED_TRACE(bits);
+        const Bytes wav = sound_fixtures::ToneWav(22050, 1, bits, 100);
+        WaveImage image;
+        ASSERT_EQ(ParseWave(wav.data(), uint32_t(wav.size()), &image), WaveParse::kOk);
+        const Bytes samples(image.samples, image.samples + image.sampleBytes);
+        CMp3 stream;
+        ASSERT_EQ(stream.OpenStream(wav.data(), uint32_t(wav.size())), 0);
+        EXPECT_EQ(*stream.GetWaveFormat(), platform::MakePcmFormat(1, 22050, bits));
+
+        Bytes twice(samples.size() * 2);
+        ASSERT_EQ(stream.CopyPcm(twice.data(), uint32_t(twice.size()), true), 0);
+        EXPECT_TRUE(std::equal(samples.begin(), samples.end(), twice.begin()));
+        EXPECT_TRUE(std::equal(samples.begin(), samples.end(), twice.begin() + samples.size()));
+
+        stream.Rewind();
+        Bytes past(samples.size() + 10);
+        EXPECT_EQ(stream.CopyPcm(past.data(), uint32_t(past.size()), false), 99);
+        EXPECT_TRUE(std::equal(samples.begin(), samples.end(), past.begin()));
+        const uint8_t silence = bits == 8 ? 0x80 : 0;
+        EXPECT_TRUE(std::all_of(past.begin() + samples.size(), past.end(),
+                                [&](uint8_t b) { return b == silence; }));
+    }
 }
 
 }  // namespace

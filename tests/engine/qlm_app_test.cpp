@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "engine/engine_statics.h"
+#include "engine/png_codec.h"
+#include "platform/files.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/messages.h"
 #include "tests/engine/test_app.h"
+#include "tests/platform/temp_folder.h"
 
 namespace {
 
@@ -145,6 +148,39 @@ TEST(QLMAppSetup, LoadsTitleAndClassNameFromTheStringTable) {
     EXPECT_EQ(CQLMApp::GetClassName(), "QLM_ADV_SYSTEM_APP_VELMORA_CLASS");
     EXPECT_EQ(CQLMApp::GetTitle().substr(0, 2), "\x83\x94");  // CP932, not UTF-8
     EXPECT_EQ(CQLMApp::GetIconId(), 103);
+}
+
+// The icon of Setup's number is the picture "icon<number>.png" of the current folder; the
+// window gets it when it is made. A damaged one is logged and leaves the system's icon.
+TEST(QLMAppSetup, TheIconOfItsNumberGoesOnTheWindow) {
+    platform::testing::TempFolder folder;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    // 2 x 1 RGBA: opaque red, half-transparent blue.
+    const uint8_t rows[] = {0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0x80};
+    PngSource png;
+    png.width = 2, png.height = 1, png.colorType = 6, png.rows = rows, png.rowBytes = 8;
+    const std::vector<uint8_t> file = EncodePng(png);
+    ASSERT_TRUE(platform::WriteFileAtomic(folder.path() / "icon103.png", file.data(), file.size()));
+    const uint8_t damaged[] = {0x89, 'P', 'N', 'G', 0, 0};
+    ASSERT_TRUE(platform::WriteFileAtomic(folder.path() / "icon104.png", damaged, sizeof damaged));
+
+    auto& backend = platform::headless::InstallHeadless();
+    CQLMApp::Setup(103, 1, 2);
+    CQLMWindow window;
+    ASSERT_EQ(window.Create(), 1);
+    EXPECT_EQ(backend.window().IconWidth(), 2);
+    EXPECT_EQ(backend.window().IconHeight(), 1);
+    EXPECT_EQ(backend.window().Icon(), (std::vector<uint8_t>{0, 0, 0xFF, 0xFF, 0xFF, 0, 0,
+                                                             0x80}));  // blue, green, red, alpha
+    window.Destroy();
+
+    CQLMApp::Setup(104, 1, 2);
+    EXPECT_EQ(g_ErrorLog().GetLastMessage().rfind("icon104.png: not a PNG picture", 0), 0u);
+    CQLMApp::Setup(105, 1, 2);  // none at all
+    ASSERT_EQ(window.Create(), 1);
+    EXPECT_TRUE(backend.window().Icon().empty());
+    std::filesystem::current_path(before);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/byte_io.h"
 #include "engine/error_log.h"
 #include "engine/qlm_window.h"
 #include "engine/sound_manager.h"
@@ -124,6 +125,23 @@ TEST_F(SoundBufferTest, HalfSecondStreamStopsAtTheThirdRefillPastItsEnd) {
     Advance(400);
     EXPECT_EQ(OutputBytes(0, 400 * 441 / 10 * 4),
               Bytes(ref.pcm.begin(), ref.pcm.begin() + 400 * 441 / 10 * 4));
+}
+
+// A stream playing once that is asked again, with looping, answers that it plays and then
+// loops instead of stopping at its end.
+TEST_F(SoundBufferTest, StreamPlayingOnceThatIsAskedToLoopLoops) {
+    const Bytes ogg = sound_fixtures::ToneOgg(44100, 2, 500);
+    CSoundBuffer buffer;
+    ASSERT_EQ(Create(buffer, ogg, CSoundManager::kCreateStream), 0);
+    ASSERT_EQ(buffer.Play(false), 0);
+    Advance(100);
+    EXPECT_EQ(buffer.Play(true), 2);
+    Advance(3000);
+    EXPECT_TRUE(buffer.IsPlaying());
+    EXPECT_EQ(buffer.GetEndCount(), 0);
+    const size_t lastSecond = Output().size() - 2 * 44100;
+    EXPECT_TRUE(std::any_of(Output().begin() + lastSecond, Output().end(),
+                            [](int16_t s) { return s != 0; }));
 }
 
 TEST_F(SoundBufferTest, PauseAndResumeLeaveExactlyOneRefillTimer) {
@@ -392,6 +410,77 @@ TEST_F(SoundBufferTest, VolumeOfMinus6000PlaysAThousandthOfFullLevel) {
     EXPECT_NEAR(double(quiet) / full, 0.001, 0.00002);
 }
 
+// A mono IMA ADPCM WAVE file of `blocks` blocks of 1024 bytes (2041 samples each), its nibbles
+// pseudo-random so that every step size is met.
+Bytes ImaAdpcmWav(uint32_t rate, uint32_t blocks) {
+    constexpr uint32_t kBlock = 1024, kSamplesPerBlock = 2041;
+    Bytes out;
+    out.reserve(64 + blocks * kBlock);
+    ByteWriter w(out);
+    const uint32_t dataBytes = blocks * kBlock;
+    w.WriteBytes("RIFF", 4);
+    w.WriteU32(4 + 8 + 20 + 8 + dataBytes);
+    w.WriteBytes("WAVEfmt ", 8);
+    w.WriteU32(20);
+    w.WriteU16(0x11), w.WriteU16(1), w.WriteU32(rate);
+    w.WriteU32(rate * kBlock / kSamplesPerBlock), w.WriteU16(kBlock), w.WriteU16(4);
+    w.WriteU16(2), w.WriteU16(kSamplesPerBlock);
+    w.WriteBytes("data", 4);
+    w.WriteU32(dataBytes);
+    uint32_t noise = 12345;
+    for (uint32_t b = 0; b < blocks; ++b) {
+        // The block's header: first sample, step index, a reserved byte.
+        w.WriteU16(static_cast<uint16_t>(b * 97)), w.WriteU8(uint8_t(b % 60)), w.WriteU8(0);
+        for (uint32_t i = 4; i < kBlock; ++i) {
+            noise = noise * 1103515245 + 12345;
+            w.WriteU8(uint8_t(noise >> 16));
+        }
+    }
+    return out;
+}
+
+// A WAVE file streamed through a ring plays exactly what the same file plays as a static
+// buffer, for PCM (handed out as it stands) and for a compressed codec (converted block by
+// block), up to its end and through the silence after it.
+TEST_F(SoundBufferTest, StreamedWaveFilesPlayWhatTheStaticDecodeGives) {
+    struct Row {
+        const char* what;
+        Bytes file;
+        uint32_t ms;
+    } rows[] = {
+        {"16-bit stereo", sound_fixtures::ToneWav(44100, 2, 16, 2300, 441, 9000), 2300},
+        {"8-bit mono", sound_fixtures::ToneWav(44100, 1, 8, 2300, 300, 9000), 2300},
+        {"IMA ADPCM", ImaAdpcmWav(44100, 130), 130 * 2041 * 1000 / 44100},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const uint32_t listen = row.ms + 400;
+        CSoundBuffer buffer;
+        ASSERT_EQ(Create(buffer, row.file, CSoundManager::kCreateStatic), 0);
+        backend_->audio().TakeOutput();
+        ASSERT_EQ(buffer.Play(false), 0);
+        Advance(listen);
+        const std::vector<int16_t> expected = backend_->audio().TakeOutput();
+        buffer.Release();
+
+        ASSERT_EQ(Create(buffer, row.file, CSoundManager::kCreateStream), 0);
+        ASSERT_EQ(buffer.GetKind(), CSoundBuffer::kStream);
+        ASSERT_EQ(buffer.Play(false), 0);
+        Advance(listen);
+        const std::vector<int16_t> got = backend_->audio().TakeOutput();
+        buffer.Release();
+
+        // The two runs start at different virtual times: their lengths may differ by a frame.
+        const size_t compared = std::min(got.size(), expected.size());
+        ASSERT_GE(compared, size_t{listen} * 441 / 10 * 2 - 2);
+        size_t firstDifference = 0;
+        while (firstDifference < compared && got[firstDifference] == expected[firstDifference])
+            ++firstDifference;
+        EXPECT_EQ(firstDifference, compared) << "of " << compared << " samples";
+        EXPECT_TRUE(std::any_of(got.begin(), got.end(), [](int16_t v) { return v != 0; }));
+    }
+}
+
 TEST_F(SoundBufferTest, StaticBuffersFromEveryKindOfFile) {
     struct Row {
         const char* what;
@@ -495,7 +584,7 @@ TEST_F(SoundBufferTest, PlayAndPauseAnswerByState) {
     EXPECT_EQ(buffer.Pause(), 1);  // not playing
     ASSERT_EQ(buffer.Play(false), 0);
     EXPECT_EQ(buffer.Play(true), 2);
-    EXPECT_FALSE(buffer.IsLoop());  // nothing changed
+    EXPECT_TRUE(buffer.IsLoop());  // the flag is kept even though it plays already
     Advance(300);
     ASSERT_EQ(buffer.Pause(), 0);
     uint32_t play = 0;

@@ -221,6 +221,42 @@ TEST(AudioMixer, LockGivesTwoRegionsAtTheWrapAndUnlockPublishesThem) {
     }
 }
 
+// Regions above the size a refill uses are built aside and swapped in: a whole static sound,
+// and a large part of one that wraps, both play exactly what was written, and a later small
+// refill still lands in the new content.
+TEST(AudioMixer, LargeRegionsArePublishedWhole) {
+    constexpr uint32_t kFrames = 300000;  // 600,000 bytes
+    auto mixer = AudioMixer::Create(kRate);
+    auto buffer = ConstantBuffer(*mixer, 5, kFrames);
+    LockedRegion r;
+    ASSERT_EQ(buffer->Lock(kFrames, kFrames * 2 - 1000, &r), kAudioOk);  // wraps
+    ASSERT_EQ(r.size1, kFrames);
+    for (uint32_t i = 0; i < r.size1 / 2; ++i) {
+        const int16_t v = 3;
+        std::memcpy(r.part1 + 2 * i, &v, 2);
+    }
+    for (uint32_t i = 0; i < r.size2 / 2; ++i) {
+        const int16_t v = -4;
+        std::memcpy(r.part2 + 2 * i, &v, 2);
+    }
+    ASSERT_EQ(buffer->Unlock(r), kAudioOk);
+    ASSERT_EQ(buffer->Lock(0, 4, &r), kAudioOk);  // a small refill after it
+    const int16_t marks[2] = {11, 12};
+    std::memcpy(r.part1, marks, 4);
+    ASSERT_EQ(buffer->Unlock(r), kAudioOk);
+    buffer->Play(false);
+    const std::vector<int16_t> out = Mix(*mixer, kFrames);
+    EXPECT_EQ(out[0], 11);
+    EXPECT_EQ(out[2 * 1], 12);
+    EXPECT_EQ(out[2 * 2], -4);
+    const uint32_t secondPartFrames = (kFrames * 2 - 1000 - kFrames) / 2;
+    EXPECT_EQ(out[2 * (secondPartFrames - 1)], -4);
+    EXPECT_EQ(out[2 * secondPartFrames], 5);  // the 1000 bytes left out keep their content
+    EXPECT_EQ(out[2 * (kFrames / 2 - 1)], 5);
+    EXPECT_EQ(out[2 * (kFrames / 2)], 3);
+    EXPECT_EQ(out[2 * (kFrames - 1)], 3);
+}
+
 TEST(AudioMixer, RefusesFormatsItCannotPlay) {
     auto mixer = AudioMixer::Create(kRate);
     WaveFormat adpcm = MakePcmFormat(1, kRate, 16);

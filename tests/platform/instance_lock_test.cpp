@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -95,6 +97,34 @@ TEST_F(InstanceLockTest, TheHoldingProcessSeesItsOwnLockAsHeld) {
     ASSERT_NE(lock, nullptr);
     EXPECT_TRUE(InstanceLock::IsHeld("velmora_app"));
     EXPECT_EQ(InstanceLock::TryAcquire("velmora_app"), nullptr);
+}
+
+// Another user in a shared /tmp could make the folder first, open it to all, or leave a link
+// to a folder of theirs: the lock is then refused, not taken there.
+TEST_F(InstanceLockTest, ALockFolderThatIsNotPrivateToTheUserIsRefused) {
+    namespace fs = std::filesystem;
+    const fs::path folder = temp_.path() / "velmora";
+    const fs::path elsewhere = temp_.path() / "elsewhere";
+    fs::create_directory(elsewhere);
+    ::chmod(elsewhere.c_str(), 0700);
+
+    const std::function<void()> setups[] = {
+        [&] { ::mkdir(folder.c_str(), 0700), ::chmod(folder.c_str(), 0755); },
+        [&] { ::mkdir(folder.c_str(), 0700), ::chmod(folder.c_str(), 0770); },
+        [&] { fs::create_directory_symlink(elsewhere, folder); },
+    };
+    for (size_t i = 0; i < std::size(setups); ++i) {
+        SCOPED_TRACE(i);
+        fs::remove(folder);
+        setups[i]();
+        EXPECT_EQ(InstanceLock::TryAcquire("velmora_app"), nullptr);
+        EXPECT_FALSE(InstanceLock::IsHeld("velmora_app"));
+        EXPECT_FALSE(fs::exists(elsewhere / "velmora_app.lock"));
+    }
+
+    fs::remove(folder);
+    ::mkdir(folder.c_str(), 0700);
+    EXPECT_NE(InstanceLock::TryAcquire("velmora_app"), nullptr);
 }
 
 TEST_F(InstanceLockTest, NamesBecomeSafeFileNamesInTheRuntimeFolder) {

@@ -13,6 +13,8 @@
 //
 // Each picture is a 301 x 201 scene of its own colours: a diagonal gradient, a ring and the
 // picture's number as a row of bars, so a picture shown in the wrong place or order is seen.
+//
+// velmora-demo-pictures --icon OUT.png: draws the program's 64 x 64 window icon instead.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -122,11 +124,48 @@ std::vector<uint8_t> Png(int index, int colorType, int depth, bool interlaced = 
     return EncodePng(src);
 }
 
+// The window icon: a disc shading from violet at the top to gold at the bottom, with a soft
+// edge, a pale crescent moon and a small star, on a transparent ground.
+std::vector<uint8_t> Icon() {
+    constexpr int kSize = 64;
+    std::vector<uint8_t> rows(static_cast<size_t>(kSize) * kSize * 4);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const double px = x + 0.5, py = y + 0.5;
+            const double d = std::hypot(px - 32, py - 32);
+            const double t = py / kSize;
+            double r = 90 + 150 * t, g = 50 + 140 * t, b = 170 - 120 * t;
+            // The crescent: a bright disc with a darker one cut out of it.
+            if (std::hypot(px - 27, py - 28) < 15 && std::hypot(px - 33, py - 23) >= 13)
+                r = 250, g = 246, b = 220;
+            // A four-pointed star at the upper right.
+            const double sx = std::abs(px - 45), sy = std::abs(py - 19);
+            if (sx * sy < 3 && sx + sy < 8)
+                r = g = b = 255;
+            const double alpha = std::clamp(30.5 - d, 0.0, 1.0);
+            uint8_t* p = &rows[(static_cast<size_t>(y) * kSize + x) * 4];
+            p[0] = static_cast<uint8_t>(r), p[1] = static_cast<uint8_t>(g);
+            p[2] = static_cast<uint8_t>(b), p[3] = static_cast<uint8_t>(std::lround(alpha * 255));
+        }
+    }
+    PngSource src;
+    src.width = kSize, src.height = kSize, src.colorType = 6, src.bitDepth = 8;
+    src.rows = rows.data();
+    src.rowBytes = static_cast<size_t>(kSize) * 4;
+    return EncodePng(src);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--icon") {
+        if (Write(argv[2], Icon()))
+            return 0;
+        std::fprintf(stderr, "velmora-demo-pictures: cannot write %s\n", argv[2]);
+        return 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: velmora-demo-pictures OUTDIR\n");
+        std::fprintf(stderr, "usage: velmora-demo-pictures OUTDIR | --icon OUT.png\n");
         return 2;
     }
     const std::filesystem::path out = argv[1];

@@ -50,7 +50,7 @@ TEST(ZoomAlphaBlt, ResultsForEmptySizesAndMissingPlane) {
 }
 
 // Between two source pixels the sample mixes the pixel with its right neighbour (not with
-// itself); past the source's last row the neighbours count as transparent black.
+// itself); past the source's last row the neighbours are the last row's own pixels.
 TEST(ZoomAlphaBlt, BilinearReadsTheRightNeighbour) {
     TestSurface src(888, 2, 1), dst(888, 4, 2);
     src.Set(0, 0, 0x000000);
@@ -59,8 +59,44 @@ TEST(ZoomAlphaBlt, BilinearReadsTheRightNeighbour) {
     ASSERT_EQ(ZoomAlphaBlt(dst.View(), 0, 0, src.View(), 2048), 0);
     EXPECT_EQ(dst.Get(0, 0), 0u);
     EXPECT_EQ(dst.Get(1, 0), 0x808080u);  // half way from black to white
-    // The second destination row samples half of the (transparent) row below the source.
-    EXPECT_EQ(dst.Alpha(2, 1), 127);
+    EXPECT_EQ(dst.Get(1, 1), 0x7F7F7Fu);  // the same mix, less the two-step rounding
+    EXPECT_EQ(dst.Alpha(2, 1), 255);
+}
+
+// An opaque picture of one colour zoomed to twice its size stays opaque and of one colour up to
+// its last column and row: the neighbours past its edge are the edge's pixels, not transparent
+// black. (Full-scale fields come out of every format's rounding unchanged within the picture.)
+TEST(ZoomBlits, OpaquePictureAtZoom2048KeepsItsEdges) {
+    const std::pair<int, uint32_t> cases[] = {
+        {888, 0xFF00FF}, {8888, 0xFF00FF}, {0, 0xFF00FF}, {565, 0xF81F}, {555, 0x7C1F}};
+    for (auto [format, colour] : cases) {
+        SCOPED_TRACE(format);
+        for (bool blend : {false, true}) {
+            if (blend && format == 0)
+                continue;  // the blended zoom draws nothing on the picture
+            SCOPED_TRACE(blend ? "ZoomBlendBlt" : "ZoomAlphaBlt");
+            TestSurface src(format, 3, 2), dst(format, 6, 4);
+            src.Fill(colour);
+            src.FillAlpha(255);
+            dst.FillAlpha(0);
+            const int result =
+                blend ? ZoomBlendBlt(dst.View(), 0, 0, src.View(), 0, 0, 3, 2, 2048, 255, 0)
+                      : ZoomAlphaBlt(dst.View(), 0, 0, src.View(), 2048);
+            ASSERT_EQ(result, 0);
+            ASSERT_NE(dst.Get(0, 0), 0u);
+            if (format != 555) {
+                ASSERT_EQ(dst.Get(0, 0) & 0xFFFFFF, colour);
+            }
+            for (int y = 0; y < 4; ++y) {
+                for (int x = 0; x < 6; ++x) {
+                    ASSERT_EQ(dst.Get(x, y), dst.Get(0, 0)) << x << "," << y;
+                    if (!blend) {
+                        ASSERT_EQ(dst.Alpha(x, y), 255) << x << "," << y;
+                    }
+                }
+            }
+        }
+    }
 }
 
 // Half way between blue 0 and blue 31: 565 lerps with rounding ((b - a) f + 255 a + 255) >> 8

@@ -85,8 +85,10 @@ protected:
         ASSERT_NE(backend_, nullptr);
         window_ = dynamic_cast<SdlWindow*>(&backend_->GetWindow());
         ASSERT_NE(window_, nullptr);
-        ASSERT_TRUE(window_->Create("presenter", 64, 48));
+        // Made before the window, so that this presenter (not the backend's) gets the window's
+        // renderer when the window is created.
         presenter_ = std::make_unique<SdlPresenter>(*window_, GetParam());
+        ASSERT_TRUE(window_->Create("presenter", 64, 48));
     }
     void TearDown() override {
         presenter_.reset();

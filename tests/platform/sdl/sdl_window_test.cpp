@@ -18,7 +18,6 @@
 #include "platform/text.h"
 #include "tests/support/xvfb.h"
 
-
 namespace platform::sdl {
 namespace {
 
@@ -42,6 +41,9 @@ protected:
         window_ = dynamic_cast<SdlWindow*>(&backend_->GetWindow());
         ASSERT_NE(window_, nullptr);
         ASSERT_TRUE(window_->Create("test", 640, 480));
+        // The backend's presenter maps positions into its picture as soon as the window
+        // exists; these tests read the window's own positions.
+        window_->SetCoordinateMapper(nullptr);
         Drain();
     }
 
