@@ -77,8 +77,8 @@ void CSceneChoices::ReleaseSurfaces() {
 }
 
 int CSceneChoices::ActiveCount() const {
-    return static_cast<int>(
-        std::count_if(records.begin(), records.end(), [](const ChoiceRecord& r) { return r.active; }));
+    return static_cast<int>(std::count_if(records.begin(), records.end(),
+                                          [](const ChoiceRecord& r) { return r.active; }));
 }
 
 int CSceneChoices::RowTextY(int row) {

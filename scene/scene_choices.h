@@ -132,7 +132,7 @@ public:
     int selecting = 0;   // a chosen row blinks before the jump
     int chosenRow = -1;  // the chosen record, -1 none
     uint32_t lastBlink = 0;
-    int blink = 0;  // 1..5 while selecting
+    int blink = 0;       // 1..5 while selecting
     int resumeSkip = 0;  // skip was on when the list showed and comes back after the pick
 
 private:

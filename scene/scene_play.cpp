@@ -14,8 +14,8 @@
 #include "scene/flow_commands.h"
 #include "scene/scene_host.h"
 #include "scene/script_runner.h"
-#include "scene/window_commands.h"
 #include "scene/sound_commands.h"
+#include "scene/window_commands.h"
 
 namespace {
 
@@ -318,9 +318,8 @@ void CScenePlay::DrawChoicesAndSelect(CDirectDrawSurface& target) {
         return;
     }
     const int chosen = choices.chosenRow;
-    const ChoiceRecord record = chosen >= 0 && chosen < CSceneChoices::kRowCount
-                                    ? choices.records[chosen]
-                                    : ChoiceRecord{};
+    const ChoiceRecord record =
+        chosen >= 0 && chosen < CSceneChoices::kRowCount ? choices.records[chosen] : ChoiceRecord{};
     if (CKidoku* flags = script.ReadFlags())
         flags->MarkChoiceRead(record.readFlag);
     if (!script.Jump(platform::FieldText(record.file), platform::FieldText(record.label))) {
@@ -508,8 +507,8 @@ int CScenePlay::AskTitleReturn() {
     SceneHost* host = services_.host;
     if (!host || !host->IsSceneRunning())
         return 0;
-    const int question = GetExtrasMode() == CSceneExtras::kSceneReplay ? kQuestionEndReplay
-                                                                        : kQuestionTitle;
+    const int question =
+        GetExtrasMode() == CSceneExtras::kSceneReplay ? kQuestionEndReplay : kQuestionTitle;
     if (!host->OpenQuestion(question))
         return 0;
     advance.titleReturnPending = 1;

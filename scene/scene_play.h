@@ -41,7 +41,7 @@ struct SceneServices {
     SceneHost* host = nullptr;
     CMessageText* messageText = nullptr;       // lays out and draws the windows' text
     CSceneWindows::PictureLoader loadPicture;  // the picture archives
-    CViewerScript* scriptViewer = nullptr;  // shown every script that loads
+    CViewerScript* scriptViewer = nullptr;     // shown every script that loads
     CDirectDrawSurface* countdowns = nullptr;  // the five countdown sheets, 1 s to 5 s
     CSceneChoices::PictureLoader loadImage;    // pictures kept as they are (the hit map)
 };
