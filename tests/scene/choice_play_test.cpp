@@ -45,8 +45,16 @@ TEST_F(ChoicePlayTest, APickBlinksThenJumpsAndGoesToTheBacklog) {
     play.advance.clickState = CSceneAdvance::kAdvance;
     Frames(2);
     ASSERT_EQ(play.choices.listActive, 1);
-    const int backlogBefore = play.windows.Backlog().Count();
-    play.windows.Backlog().SetVoice(0, "voice_old.ogg");
+    // Every entry of the ring holds an old voice, as after a long play.
+    BacklogStore& backlog = play.windows.Backlog();
+    MessageBuffer old;
+    old.Clear();
+    for (int i = 0; i < BacklogStore::kEntries; ++i) {
+        backlog.SetVoice(0, "voice_old.ogg");
+        backlog.Push(old, messageText);
+    }
+    backlog.SetVoice(0, "voice_old.ogg");
+    const int writeBefore = backlog.WriteIndex();
 
     Pick(1);
     Frame();
@@ -58,9 +66,9 @@ TEST_F(ChoicePlayTest, APickBlinksThenJumpsAndGoesToTheBacklog) {
     EXPECT_EQ(Value("x"), 0);
     EXPECT_EQ(ChoiceFlag(1), 1);
     EXPECT_EQ(ChoiceFlag(0), 0);
-    // The line before the list and the list itself, then nothing of the old voice.
-    EXPECT_EQ(play.windows.Backlog().Count(), backlogBefore + 2);
-    EXPECT_TRUE(play.windows.Backlog().CurrentVoice(0).empty());
+    // The line before the list and the list itself, then nothing of an old voice.
+    EXPECT_EQ(backlog.WriteIndex(), (writeBefore + 2) % BacklogStore::kEntries);
+    EXPECT_TRUE(backlog.CurrentVoice(0).empty());
     EXPECT_EQ(play.windows.ChoiceBlock().glyphCount, 0);
 }
 
