@@ -153,7 +153,8 @@ protected:
     }
     ~ChoicePicturesTest() override {
         choices.ReleaseSurfaces();
-        GetDirectDrawManager().ClearSurfaces();
+        // Detached from this test's display, which goes with the test.
+        GetDirectDrawManager().Init(0, 1);
     }
     CDirectDrawSurface primary_;
 };

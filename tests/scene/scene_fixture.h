@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/direct_draw_manager.h"
 #include "engine/direct_draw_surface.h"
 #include "game/kidoku.h"
 #include "game/option_block.h"
@@ -289,6 +290,9 @@ class PlayFixture {
 public:
     explicit PlayFixture(std::string variableTable = kVariables)
         : backend_(platform::headless::InstallHeadless()) {
+        // A display left by an earlier test of the same program belongs to a backend that is
+        // gone: the play starts without one.
+        GetDirectDrawManager().Init(0, 1);
         data["variable.csv"] = std::move(variableTable);
         variables.LoadFromText(data["variable.csv"]);
         host.play = &play;
