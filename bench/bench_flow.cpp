@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/kidoku.h"
@@ -64,7 +65,8 @@ public:
     int DialogAnswer() const override { return 0; }
     void ResumeOverlays() override {}
     int ReturnToTitle() override { return 0; }
-    int OpenSaveScreen() override { return 0; }
+    int OpenScreen(SceneScreen) override { return 0; }
+    int OpenQuestion(int) override { return 0; }
     int SaveGame(std::string_view) override { return 0; }
     int LoadGame(std::string_view) override { return 0; }
     void DeleteSave(std::string_view) override {}
@@ -91,7 +93,12 @@ void BM_SkipFlowScript(benchmark::State& state) {
     kidoku.Build(names, read);
     QuietHost host;
     CScenePlay play(variables);
-    play.Attach({read, read, {}, &kidoku, {}, &host, nullptr, {}});
+    SceneServices services;
+    services.readScript = read;
+    services.readData = read;
+    services.readFlags = &kidoku;
+    services.host = &host;
+    play.Attach(std::move(services));
     play.Commands().Set(Command::KW, KeyWait);
     play.BeginPlay("flow.txt", {});
     // Every line was read in an earlier play, so skip runs through.

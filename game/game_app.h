@@ -78,6 +78,7 @@ class CYesNoManager;
 namespace platform {
 class InstanceLock;
 }
+enum class SceneScreen;
 
 class CGameApp : public CQLMApp {
 public:
@@ -220,6 +221,11 @@ public:
     bool IsQuestionRunning();
     bool IsQuestionShown() const;
     int QuestionAnswer() const;
+    // Opens the yes/no dialog with `question`; 1 when it opened.
+    int AskQuestion(int question);
+    // Opens the screen `screen` over the scene, which becomes its owner and is started again
+    // when it closes; 1 when it opened.
+    int OpenSceneScreen(SceneScreen screen);
 
     const InstallInfo& GetInstallInfo() const { return install_; }
     // The scramble key of the ".lib" layout tables.

@@ -37,6 +37,7 @@
 #include "presentation/weather.h"
 #include "scene/draw_message.h"
 #include "scene/game_main.h"
+#include "scene/scene_host.h"
 #include "scene/object_control.h"
 #include "scene/system_button_manager.h"
 #include "screens/affection.h"
@@ -329,6 +330,17 @@ bool CGameApp::IsQuestionRunning() {
 
 bool CGameApp::IsQuestionShown() const {
     return yesNo_->m_shown != 0;
+}
+
+int CGameApp::AskQuestion(int question) {
+    return yesNo_->Open(question) ? 1 : 0;
+}
+
+int CGameApp::OpenSceneScreen(SceneScreen screen) {
+    // The save and load, backlog, settings, flow chart, affection and tarot screens open
+    // themselves once they are built; until then none opens and the scene goes on.
+    static_cast<void>(screen);
+    return 0;
 }
 
 int CGameApp::QuestionAnswer() const {

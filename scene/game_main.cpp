@@ -60,6 +60,10 @@ void CGameMain::Wire() {
     services.baseFolder = app.GetBaseFolder();
     services.host = this;
     services.messageText = &app.GetMessageText();
+    services.countdowns = countdown_.data();
+    services.loadImage = [](std::string_view name, CDIB& picture) {
+        return App().LoadImage(name, picture, nullptr);
+    };
     services.loadPicture = [](std::string_view name, CDirectDrawSurface& surface) {
         return App().LoadSurface(name, surface, nullptr);
     };
@@ -201,6 +205,8 @@ int CGameMain::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr
             break;
         case platform::WM_MOUSEMOVE:
             play_.advance.mouseMoved = 1;
+            play_.advance.mouseX = platform::LParamX(lParam);
+            play_.advance.mouseY = platform::LParamY(lParam);
             break;
         case platform::WM_RBUTTONUP: {
             const bool wasSkipping = GetOptions().skipMode != 0;
@@ -220,9 +226,9 @@ int CGameMain::OnRightClick(bool wasSkipping) {
         return 0;
     switch (GetOptions().rightClickAction) {
         case kRightClickSkip:
-            // Every right click stops skip first; the toggle starts it only when it was off.
+            // Every right click stops skip first; the toggle asks for it only when it was off.
             if (!wasSkipping)
-                SetSkipMode(1);
+                play_.ToggleSkip();
             break;
         case kRightClickHideWindows:
             ToggleWindows();
@@ -234,6 +240,17 @@ int CGameMain::OnRightClick(bool wasSkipping) {
             break;
     }
     return 1;
+}
+
+int CGameMain::OpenScreen(SceneScreen screen) {
+    if (!App().OpenSceneScreen(screen))
+        return 0;
+    End();
+    return 1;
+}
+
+int CGameMain::OpenQuestion(int question) {
+    return App().AskQuestion(question);
 }
 
 bool CGameMain::IsSceneRunning() const {

@@ -144,7 +144,8 @@ private:
     bool IsDialogShown() const override;
     int DialogAnswer() const override;
     void ResumeOverlays() override;
-    int OpenSaveScreen() override { return 0; }
+    int OpenScreen(SceneScreen screen) override;
+    int OpenQuestion(int question) override;
     int SaveGame(std::string_view) override { return 0; }
     int LoadGame(std::string_view) override { return 0; }
     void DeleteSave(std::string_view name) override;

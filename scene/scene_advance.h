@@ -29,7 +29,9 @@ public:
     int returnState = 0;  // left by the command dispatcher; nothing reads it
     int keyWait = 0;      // the script waits for an advance
     int movieActive = 0;  // a movie started by the script plays
-    int mouseMoved = 0;
+    int mouseMoved = 0;   // the mouse moved since the choice list last looked
+    int mouseX = 0;       // where the mouse is, in screen coordinates
+    int mouseY = 0;
     int arrowKey = 0;  // 0 none, 1 left, 2 right, 3 up, 4 down
     int barShown = 0;  // the script allows the button bar (SystemIcon)
     int titleReturnPending = 0;

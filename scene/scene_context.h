@@ -46,6 +46,8 @@ public:
     virtual void ShowSystemBar(int hide) = 0;
     // Opens the save screen over the scene; 1 when it opened.
     virtual int OpenSave() = 0;
+    // Opens the tarot screen over the scene; 1 when it opened.
+    virtual int RunTarot() = 0;
 
     // 0 when the demo cannot start (its file name does not fit a script name).
     virtual int BeginDemo(int value, std::string_view file, std::string_view label) = 0;

@@ -5,6 +5,9 @@
 
 #include <string_view>
 
+// The screens the scene opens over itself.
+enum class SceneScreen { kSave, kLoad, kBacklog, kConfig, kFlow, kAffection, kTarot };
+
 class SceneHost {
 public:
     virtual ~SceneHost() = default;
@@ -37,9 +40,10 @@ public:
     // Closes the screens over the scene, ends the play and the scene task, and opens the screen
     // the play came from.
     virtual int ReturnToTitle() = 0;
-    // Opens the save screen over the scene (the scene task ends until it closes); 1 when it
-    // opened.
-    virtual int OpenSaveScreen() = 0;
+    // Opens a screen over the scene (the scene task ends until it closes); 1 when it opened.
+    virtual int OpenScreen(SceneScreen screen) = 0;
+    // Opens the yes/no dialog with question `question`; 1 when it opened.
+    virtual int OpenQuestion(int question) = 0;
     // Saved games of the "save\" folder; 1 on success.
     virtual int SaveGame(std::string_view name) = 0;
     virtual int LoadGame(std::string_view name) = 0;

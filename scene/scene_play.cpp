@@ -10,11 +10,12 @@
 #include "platform/random.h"
 #include "platform/text.h"
 #include "presentation/message_text.h"
+#include "scene/choice_commands.h"
 #include "scene/flow_commands.h"
 #include "scene/scene_host.h"
 #include "scene/script_runner.h"
-#include "scene/text_commands.h"
 #include "scene/sound_commands.h"
+#include "scene/window_commands.h"
 
 namespace {
 
@@ -23,6 +24,16 @@ constexpr char kSelectionSave[] = "save_sel.sav";
 constexpr char kDateVariable[] = "DATE";
 constexpr char kSpecialLabel[] = "top";
 constexpr int kDialogYes = 1;
+// The questions of the yes/no dialog asked by the scene.
+constexpr int kQuestionTitle = 2;
+constexpr int kQuestionEndReplay = 3;
+constexpr uint32_t kBlinkMs = 200;
+// The countdown's picture: cells of 200 x 150, five a row, drawn at (412, 372).
+constexpr int kCountdownX = 412;
+constexpr int kCountdownY = 372;
+constexpr int kCountdownW = 200;
+constexpr int kCountdownH = 150;
+constexpr int kCountdownPictures = 5;
 
 uint32_t Now() {
     return platform::Active().GetClock().NowMs();
@@ -40,8 +51,9 @@ CScenePlay::CScenePlay(CVariableList& variables)
                sound,      *this,
                commands_,  platform::GlobalRandom()} {
     RegisterFlowCommands(commands_);
-    RegisterTextCommands(commands_);
+    RegisterWindowCommands(commands_);
     RegisterSoundCommands(commands_);
+    RegisterChoiceCommands(commands_);
 }
 
 CScenePlay::~CScenePlay() = default;
@@ -50,6 +62,7 @@ void CScenePlay::Attach(SceneServices services) {
     services_ = std::move(services);
     script.Attach(services_.readScript, services_.readFlags, services_.log);
     windows.Attach(services_.messageText, services_.loadPicture);
+    choices.Attach(services_.loadPicture, services_.loadImage);
     script.SetViewer(services_.scriptViewer);
     sound.Attach(&Options(), services_.log);
     sound.SetBacklog(&windows.Backlog());
@@ -77,6 +90,9 @@ void CScenePlay::InitPlay(std::string_view name) {
 
 void CScenePlay::BeginPlay(std::string_view name, std::string_view save) {
     InitPlay(name);
+    // A question asked before this play (at the title) must not act on it.
+    advance.titleReturnPending = 0;
+    advance.quickSavePending = 0;
     overlayResume = 0;
     sound.bgmLowered = 0;
     bool loaded = false;
@@ -96,6 +112,7 @@ void CScenePlay::BeginPlay(std::string_view name, std::string_view save) {
         text->LoadIconList(services_.readData);
     }
     windows.CreateSurfaces(Options());
+    choices.CreateSurfaces();
     SceneHost* host = services_.host;
     if (host)
         host->ReloadBarButtons();
@@ -116,6 +133,7 @@ void CScenePlay::EndPlay() {
     zooms.Release();
     sound.ResetChannels(GetExtrasMode());
     windows.ReleaseSurfaces();
+    choices.ReleaseSurfaces();
     choices.listActive = 0;
     if (services_.readFlags)
         services_.readFlags->Save(services_.baseFolder, CKidoku::kFileName, services_.log);
@@ -180,8 +198,7 @@ void CScenePlay::Update() {
         if (!windows.hidden)
             UpdateChoiceList();
     } else if (choices.maskActive) {
-        // Mask entries come with the mask-choice commands; until then no region answers a
-        // click.
+        UpdateMaskChoice();
     } else if (choices.selecting) {
         // The chosen row blinks in the drawing; the click waits for the next frame.
         return;
@@ -205,16 +222,117 @@ void CScenePlay::DrawWindows(CDirectDrawSurface& target) {
         if (windows.DrawWindow(target, n, options.messageSpeed, pageIcon))
             options.autoStamp = static_cast<int>(Now());
     }
+    DrawChoices(target);
     // Drawing laid each window out by its own state; the next append goes to the current one.
     windows.ApplyFontState();
 }
 
 void CScenePlay::UpdateChoiceList() {
-    // Rows under the mouse come with the choice rows' pictures.
+    // The mouse moves the cursor only when it moved, so the arrow keys work after it.
+    if (advance.mouseMoved) {
+        advance.mouseMoved = 0;
+        choices.cursor = choices.HitChoice(advance.mouseX, advance.mouseY);
+    }
     choices.MoveCursor(advance.arrowKey);
     advance.arrowKey = 0;
     if (advance.clickState == CSceneAdvance::kAdvance)
         choices.StartSelection(Now());
+}
+
+void CScenePlay::UpdateMaskChoice() {
+    if (advance.clickState != CSceneAdvance::kAdvance)
+        return;
+    const int n = choices.HitMaskChoice(advance.mouseX, advance.mouseY);
+    if (n < 0)
+        return;
+    const MaskChoiceEntry& entry = choices.mask[n];
+    // A label the file lacks keeps the choice open.
+    if (script.Jump(platform::FieldText(entry.file), platform::FieldText(entry.label)))
+        choices.maskActive = 0;
+}
+
+void CScenePlay::EndChoiceList() {
+    windows.ClearWindow(-1);
+    if (CMessageText* text = windows.Engine()) {
+        BacklogStore& backlog = windows.Backlog();
+        backlog.Push(windows.ChoiceBlock(), *text);
+        backlog.ClearVoices();
+    }
+    windows.ChoiceBlock().Clear();
+    choices.countdown = ChoiceCountdown{};
+    choices.resumeSkip = 0;
+}
+
+void CScenePlay::DrawChoices(CDirectDrawSurface& target) {
+    if (windows.hidden)
+        return;
+    if (choices.listActive) {
+        DrawChoiceList(target);
+    } else if (choices.selecting) {
+        DrawChoicesAndSelect(target);
+    }
+    if (choices.maskActive)
+        choices.DrawMaskChoiceHover(target, advance.mouseX, advance.mouseY);
+}
+
+void CScenePlay::DrawChoiceList(CDirectDrawSurface& target) {
+    ChoiceCountdown& countdown = choices.countdown;
+    if (countdown.active)
+        target.FillAlpha(128, 255, 255, 255);
+    choices.DrawRows(target, choices.cursor);
+    if (!countdown.active)
+        return;
+    const uint32_t now = Now();
+    const uint32_t remaining =
+        static_cast<int32_t>(countdown.deadline - now) > 0 ? countdown.deadline - now : 0;
+    if (remaining == 0) {
+        // A jump to a missing label leaves the list up: the player can still pick.
+        const bool jumped =
+            script.Jump(platform::FieldText(countdown.file), platform::FieldText(countdown.label));
+        if (jumped) {
+            choices.listActive = 0;
+            EndChoiceList();
+            return;
+        }
+    }
+    // Picture k shows the last part of second k + 1, so each countdown opens on its own number.
+    const int picture = std::clamp(static_cast<int>((std::max(remaining, 1u) - 1) / 1000), 0,
+                                   kCountdownPictures - 1);
+    const int cell = static_cast<int>(remaining % 1000) / 30;
+    if (CDirectDrawSurface* sheet = services_.countdowns ? &services_.countdowns[picture] : nullptr;
+        sheet && sheet->GetDDSurface()) {
+        target.BitBlt(kCountdownX, kCountdownY, kCountdownW, kCountdownH, *sheet,
+                      (cell % 5) * kCountdownW, (cell / 5) * kCountdownH, 2);
+    }
+}
+
+void CScenePlay::DrawChoicesAndSelect(CDirectDrawSurface& target) {
+    const uint32_t now = Now();
+    if (choices.blink < 5 && now - choices.lastBlink >= kBlinkMs) {
+        ++choices.blink;
+        choices.lastBlink = now;
+    }
+    if (choices.blink < 5) {
+        const bool lit = choices.blink == 2 || choices.blink == 4;
+        choices.DrawRows(target, lit ? choices.chosenRow : -1);
+        return;
+    }
+    const int chosen = choices.chosenRow;
+    const ChoiceRecord record =
+        chosen >= 0 && chosen < CSceneChoices::kRowCount ? choices.records[chosen] : ChoiceRecord{};
+    if (CKidoku* flags = script.ReadFlags())
+        flags->MarkChoiceRead(record.readFlag);
+    if (!script.Jump(platform::FieldText(record.file), platform::FieldText(record.label))) {
+        // The pick led nowhere: the list comes back rather than the text after it running on.
+        choices.ResetBlink();
+        choices.listActive = 1;
+        return;
+    }
+    const bool resume = choices.resumeSkip != 0;
+    EndChoiceList();
+    choices.ResetBlink();
+    if (resume)
+        SetSkipMode(1);
 }
 
 void CScenePlay::UpdateWaitsAndScript() {
@@ -331,11 +449,84 @@ void CScenePlay::ShowSystemBar(int hide) {
 }
 
 int CScenePlay::OpenSave() {
+    return OpenOver(SceneScreen::kSave);
+}
+
+int CScenePlay::OpenLoad() {
+    return OpenOver(SceneScreen::kLoad);
+}
+
+int CScenePlay::OpenConfig() {
+    return OpenOver(SceneScreen::kConfig);
+}
+
+int CScenePlay::OpenFlow() {
+    return OpenOver(SceneScreen::kFlow);
+}
+
+int CScenePlay::OpenAffection() {
+    return OpenOver(SceneScreen::kAffection);
+}
+
+int CScenePlay::OpenOver(SceneScreen screen) {
     SceneHost* host = services_.host;
-    if (!host || choices.countdownRunning || IsMovieBlocking() ||
-        GetExtrasMode() != CSceneExtras::kNormalPlay || !host->IsSceneRunning())
+    if (!host || IsMovieBlocking())
         return 0;
-    return host->OpenSaveScreen();
+    const bool saves = screen == SceneScreen::kSave || screen == SceneScreen::kLoad;
+    // The affection screen may open during a countdown; nothing may while a picked row blinks.
+    if (choices.selecting || (screen != SceneScreen::kAffection && choices.countdown.active))
+        return 0;
+    const int mode = GetExtrasMode();
+    if (saves && mode != CSceneExtras::kNormalPlay)
+        return 0;
+    if (!saves && mode == CSceneExtras::kTreasureCollection)
+        return AskTitleReturn();
+    if (!host->IsSceneRunning())
+        return 0;
+    return host->OpenScreen(screen);
+}
+
+int CScenePlay::OpenBacklog() {
+    SceneHost* host = services_.host;
+    const int mode = GetExtrasMode();
+    if (!host || ChoiceHeld() || IsMovieBlocking() || mode == CSceneExtras::kSpecialPlay ||
+        mode == CSceneExtras::kTreasureCollection || !host->IsSceneRunning() ||
+        host->IsDialogShown())
+        return 0;
+    return host->OpenScreen(SceneScreen::kBacklog);
+}
+
+int CScenePlay::RunTarot() {
+    SceneHost* host = services_.host;
+    if (host && host->IsSceneRunning())
+        host->OpenScreen(SceneScreen::kTarot);
+    return 1;
+}
+
+int CScenePlay::AskTitleReturn() {
+    SceneHost* host = services_.host;
+    if (!host || !host->IsSceneRunning())
+        return 0;
+    const int question =
+        GetExtrasMode() == CSceneExtras::kSceneReplay ? kQuestionEndReplay : kQuestionTitle;
+    if (!host->OpenQuestion(question))
+        return 0;
+    advance.titleReturnPending = 1;
+    return 1;
+}
+
+void CScenePlay::ToggleSkip() {
+    if (Options().skipMode)
+        SetSkipMode(0);
+    else
+        Options().requestSkip = 1;
+}
+
+void CScenePlay::ToggleAuto() {
+    if (Options().autoMode)
+        SetAutoMode(0);
+    else
+        Options().requestAuto = 1;
 }
 
 int CScenePlay::BeginDemo(int value, std::string_view file, std::string_view label) {

@@ -16,6 +16,7 @@
 #include "scene/scene_choices.h"
 #include "scene/scene_context.h"
 #include "scene/scene_extras.h"
+#include "scene/scene_host.h"
 #include "scene/scene_script.h"
 #include "scene/scene_slots.h"
 #include "scene/scene_sound.h"
@@ -40,7 +41,9 @@ struct SceneServices {
     SceneHost* host = nullptr;
     CMessageText* messageText = nullptr;       // lays out and draws the windows' text
     CSceneWindows::PictureLoader loadPicture;  // the picture archives
-    CViewerScript* scriptViewer = nullptr;  // shown every script that loads
+    CViewerScript* scriptViewer = nullptr;     // shown every script that loads
+    CDirectDrawSurface* countdowns = nullptr;  // the five countdown sheets, 1 s to 5 s
+    CSceneChoices::PictureLoader loadImage;    // pictures kept as they are (the hit map)
 };
 
 // Rain, snow and leaves: on flag, then power, speed, angle and randomness. Saved games hand them
@@ -100,6 +103,19 @@ public:
     void ShowSceneTitle() override;
     void ShowSystemBar(int hide) override;
     int OpenSave() override;
+    int RunTarot() override;
+    // The other screens the dispatcher and the right click open; each answers 1 when it opened.
+    int OpenLoad();
+    int OpenBacklog();
+    int OpenConfig();
+    int OpenFlow();
+    int OpenAffection();
+    // The question whether to return to the title; refused (0) when no play runs.
+    int AskTitleReturn();
+    // Skip and auto from keys, buttons and commands: a mode that is on switches off at once, one
+    // that is off is requested and granted or dropped by the next update.
+    void ToggleSkip();
+    void ToggleAuto();
     int BeginDemo(int value, std::string_view file, std::string_view label) override;
     void EndDemo() override;
     int GetDemoRecord() const { return extras.Demo().active; }
@@ -134,8 +150,20 @@ public:
 private:
     // The scene may start skip or auto now: it runs, the bar shows, no choice waits.
     bool ModesAllowed() const;
+    // A countdown or a picked row holds the list: nothing may open over it now.
+    bool ChoiceHeld() const { return choices.countdown.active != 0 || choices.selecting != 0; }
+    // The save, load, settings and flow-chart screens and the affection screen share their
+    // refusals; in the treasure mode the three last ask to return to the title instead.
+    int OpenOver(SceneScreen screen);
     bool IsCurrentLineRead() const;
     void UpdateChoiceList();
+    void UpdateMaskChoice();
+    // The list's rows and texts, its countdown; then the blink after a pick and its jump.
+    void DrawChoices(CDirectDrawSurface& target);
+    void DrawChoiceList(CDirectDrawSurface& target);
+    void DrawChoicesAndSelect(CDirectDrawSurface& target);
+    // After a pick or a timeout: the window and the list into the backlog, the countdown over.
+    void EndChoiceList();
     void UpdateWaitsAndScript();
 
     CVariableList& variables_;

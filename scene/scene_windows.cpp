@@ -172,6 +172,19 @@ void CSceneWindows::ApplyWindowLayout(int n) {
     engine_->SetAlignArea(state->alignment, width, height);
 }
 
+int CSceneWindows::LoadWindowPicture(int n, std::string_view name) {
+    CDirectDrawSurface* frame = GetWindowFrame(n);
+    FontState* state = GetFontState(n);
+    if (!frame || !state)
+        return 0;
+    frame->Release();
+    state->pictureName = {};
+    if (!loadPicture_ || name.size() >= state->pictureName.size() || !loadPicture_(name, *frame))
+        return 0;
+    platform::CopyBounded(state->pictureName, name);
+    return 1;
+}
+
 int CSceneWindows::ClearWindow(int n) {
     MessageBuffer* block = GetWindowBlock(n);
     if (!block)

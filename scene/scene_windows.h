@@ -84,6 +84,10 @@ public:
     // The engine's alignment and area from window n's state and frame (-1: current window).
     void ApplyWindowLayout(int n);
 
+    // Window n's frame picture from `name` (-1: current window): 1 when it loaded. The font
+    // state's picture name follows what the window holds, so a failed load leaves neither.
+    int LoadWindowPicture(int n, std::string_view name);
+
     // Window n's text to the backlog (when it holds any) and the window emptied; -1 is the
     // current window. 0 for a number outside 0..2.
     int ClearWindow(int n);

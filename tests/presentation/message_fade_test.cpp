@@ -42,7 +42,10 @@ protected:
         buffer_.Clear();
         engine_.Append(buffer_, kA + kA, 400);
     }
-    void TearDown() override { GetDirectDrawManager().ClearSurfaces(); }
+    void TearDown() override {
+        // Detached from this test's display, which goes with the test.
+        GetDirectDrawManager().Init(0, 1);
+    }
 
     // The middle of glyph n on the target.
     int GlyphGrey(int n) {

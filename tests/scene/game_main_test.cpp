@@ -119,7 +119,8 @@ TEST_F(GameMainTest, TheScenesMouseAndKeysFeedItsClickStateAndStopItsModes) {
         EXPECT_EQ(scene.RequestAdvance(0), 1);
         EXPECT_EQ(advance.clickState, CSceneAdvance::kAdvance);
 
-        // The skip toggle: a right click during skip leaves it off; the next one starts it.
+        // The skip toggle: a right click during skip leaves it off; the next one asks for it,
+        // and the scene's next update grants it.
         options.rightClickAction = 0;
         options.skipUnread = 1;
         scene.Play().advance.barShown = 1;
@@ -128,6 +129,9 @@ TEST_F(GameMainTest, TheScenesMouseAndKeysFeedItsClickStateAndStopItsModes) {
         scene.WndProc(nullptr, platform::WM_RBUTTONUP, 0, 0);
         EXPECT_EQ(options.skipMode, 0);
         scene.WndProc(nullptr, platform::WM_RBUTTONUP, 0, 0);
+        EXPECT_EQ(options.skipMode, 0);
+        EXPECT_EQ(options.requestSkip, 1);
+        scene.Update();
         EXPECT_EQ(options.skipMode, 1);
         scene.StopSkip();
     });

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/direct_draw_manager.h"
 #include "engine/direct_draw_surface.h"
 #include "game/kidoku.h"
 #include "game/option_block.h"
@@ -110,6 +111,10 @@ public:
     int OpenSave() override {
         calls.push_back("OpenSave");
         return 0;
+    }
+    int RunTarot() override {
+        calls.push_back("RunTarot");
+        return 1;
     }
     int BeginDemo(int value, std::string_view file, std::string_view label) override {
         return extras.BeginDemo(value, file, label, variables_);
@@ -228,9 +233,13 @@ public:
         running = false;
         return 0;
     }
-    int OpenSaveScreen() override {
-        ++saveScreens;
-        return 0;
+    int OpenScreen(SceneScreen screen) override {
+        screens.push_back(screen);
+        return openScreens ? 1 : 0;
+    }
+    int OpenQuestion(int question) override {
+        questions.push_back(question);
+        return 1;
     }
     int SaveGame(std::string_view name) override {
         saved.emplace_back(name);
@@ -261,7 +270,9 @@ public:
     int dialogAnswer = 0;
     int overlayResumes = 0;
     int titleReturns = 0;
-    int saveScreens = 0;
+    std::vector<SceneScreen> screens;  // asked to open, in order
+    bool openScreens = true;
+    std::vector<int> questions;
     std::vector<std::string> saved;
     std::vector<std::string> loaded;
     std::vector<std::string> deleted;
@@ -279,6 +290,9 @@ class PlayFixture {
 public:
     explicit PlayFixture(std::string variableTable = kVariables)
         : backend_(platform::headless::InstallHeadless()) {
+        // A display left by an earlier test of the same program belongs to a backend that is
+        // gone: the play starts without one.
+        GetDirectDrawManager().Init(0, 1);
         data["variable.csv"] = std::move(variableTable);
         variables.LoadFromText(data["variable.csv"]);
         host.play = &play;

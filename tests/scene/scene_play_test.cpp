@@ -234,7 +234,8 @@ TEST_F(ScenePlayTest, TheQuickSaveIsTakenOnlyInANormalPlay) {
 TEST_F(ScenePlayTest, ChoicesAndMoviesHoldTheScript) {
     Begin("<Inc x>");
     play.choices.listActive = 1;
-    play.choices.rowActive = {1, 1, 0, 1, 0};
+    for (int record : {0, 1, 3})
+        play.choices.records[record].active = 1;
     struct Step {
         int arrow, cursor;
     };
@@ -305,7 +306,7 @@ TEST_F(ScenePlayTest, ExtrasModesSetTheSceneVariables) {
 TEST_F(ScenePlayTest, TheSaveScreenOpensOnlyInANormalRunningPlay) {
     Begin("<SaveRun><Inc x>");
     Frame();
-    EXPECT_EQ(host.saveScreens, 1);
+    EXPECT_EQ(host.screens, std::vector<SceneScreen>{SceneScreen::kSave});
     EXPECT_EQ(play.advance.saveRunPending, 1);
     EXPECT_EQ(Value("x"), 0);  // SaveRun stops the step
 
@@ -317,7 +318,7 @@ TEST_F(ScenePlayTest, TheSaveScreenOpensOnlyInANormalRunningPlay) {
     host.running = true;
     play.advance.movieActive = 1;
     EXPECT_EQ(play.OpenSave(), 0);
-    EXPECT_EQ(host.saveScreens, 1);
+    EXPECT_EQ(host.screens.size(), 1u);
 }
 
 TEST_F(ScenePlayTest, TheSpecialPlayStartsAtTheTopOfItsFileAndEndsByRestoringTheGame) {

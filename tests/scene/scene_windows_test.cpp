@@ -143,7 +143,8 @@ TEST(SceneWindowFrameTest, TheFrameTakesThePlayersOpacityAndColour) {
     EXPECT_EQ(rgb(2), (pixel::Rgb{50, 60, 70}));
     EXPECT_EQ(rgb(3), (pixel::Rgb{0, 0, 0})) << "the key colour is not copied";
     windows.ReleaseSurfaces();
-    GetDirectDrawManager().ClearSurfaces();
+    // Detached from this test's display, which goes with the test.
+    GetDirectDrawManager().Init(0, 1);
 }
 
 }  // namespace

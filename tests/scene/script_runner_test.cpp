@@ -45,7 +45,8 @@ protected:
     }
     ~ScriptRunnerTest() override {
         windows.ReleaseSurfaces();
-        GetDirectDrawManager().ClearSurfaces();
+        // Detached from this test's display, which goes with the test.
+        GetDirectDrawManager().Init(0, 1);
     }
     void Step() { CScriptRunner::Step(ctx); }
     // Whether glyph n of window 0 was drawn into the text area, and in which colour.

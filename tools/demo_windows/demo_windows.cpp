@@ -6,8 +6,14 @@
 //   送りアイコン.bmp     the page-advance icon, 8 cells of 32 x 32: a triangle that bobs
 //   icon_heart.bmp      inline icons for the script's icon tags, 32 x 32 with soft edges
 //   icon_star.bmp
+//   選択肢_非選択状態.BMP  a choice row, 818 x 52, and the same row lit
+//   選択肢_選択状態.BMP
+//   カウントダウンN.bmp  the countdown of second N (1..5): 34 cells of 200 x 150, five a row,
+//                       the digit shrinking with a ring that closes as the second runs out
+//   mask_hit.bmp        the hit map of the mask choice: three doors in red, green and blue
+//   mask_door_N.bmp     the hover picture of door N (0..2), drawn over it
 //
-// Every picture is 24-bit rows followed by an alpha plane, the variant the game's windows use.
+// Every picture is 24-bit rows followed by an alpha plane, the variant the game uses.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -132,6 +138,94 @@ Picture Icon(bool heart) {
     return p;
 }
 
+Picture ChoiceRow(bool lit) {
+    Picture p(818, 52);
+    for (int y = 0; y < p.Height(); ++y) {
+        for (int x = 0; x < p.Width(); ++x) {
+            const double d = RoundedBox(x + 0.5, y + 0.5, 1, 1, 817, 51, 14);
+            const double shade = 1.0 - 0.35 * y / p.Height();
+            Rgba c{0, 0, 0, 255};
+            if (d < -2) {
+                const double base = lit ? 200 : 70;
+                c = {static_cast<uint8_t>(base * shade), static_cast<uint8_t>((base + 30) * shade),
+                     static_cast<uint8_t>(std::min(255.0, (base + 90) * shade)), 255};
+            } else if (d < 0) {
+                c = lit ? Rgba{255, 255, 200, 255} : Rgba{180, 190, 220, 255};
+            }
+            p.Set(x, y, c);
+        }
+    }
+    return p;
+}
+
+// A seven-segment digit in the unit square: is (u, v) on a lit segment of `digit`?
+bool OnDigit(int digit, double u, double v) {
+    static const int kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    const int bits = kSegments[digit % 10];
+    const double t = 0.14;  // stroke
+    const bool top = v<t, middle = std::abs(v - 0.5) < t / 2, bottom = v> 1 - t;
+    const bool left = u<t, right = u> 1 - t, upper = v<0.5, lower = v> 0.5;
+    const bool inU = u > 0 && u<1, inV = v> 0 && v < 1;
+    if (!inU || !inV)
+        return false;
+    return ((bits & 0x01) && top) || ((bits & 0x02) && right && upper) ||
+           ((bits & 0x04) && right && lower) || ((bits & 0x08) && bottom) ||
+           ((bits & 0x10) && left && lower) || ((bits & 0x20) && left && upper) ||
+           ((bits & 0x40) && middle);
+}
+
+Picture Countdown(int second) {
+    constexpr int kCells = 34, kW = 200, kH = 150;
+    Picture p(5 * kW, ((kCells + 4) / 5) * kH);
+    for (int cell = 0; cell < kCells; ++cell) {
+        // Cell c shows the second with c x 30 ms of it left: the ring closes as it runs out.
+        const double left = cell / static_cast<double>(kCells - 1);
+        const int ox = (cell % 5) * kW, oy = (cell / 5) * kH;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const double dx = x + 0.5 - kW / 2.0, dy = y + 0.5 - kH / 2.0;
+                const double r = std::hypot(dx, dy);
+                double angle = std::atan2(dx, -dy) / (2 * std::numbers::pi);
+                if (angle < 0)
+                    angle += 1;
+                Rgba c{0, 0, 0, 0};
+                if (std::abs(r - 62) < 5 && angle <= left)
+                    c = {255, 200, 80, 230};
+                const double size = 70 + 20 * left;
+                const double u = (dx + size * 0.35) / (size * 0.7), v = (dy + size / 2) / size;
+                if (OnDigit(second, u, v))
+                    c = {255, 255, 255, 255};
+                p.Set(ox + x, oy + y, c);
+            }
+        }
+    }
+    return p;
+}
+
+// Three doors side by side; `only` >= 0 draws that door alone, lit, over nothing: the hover
+// picture, which the script places at the screen's corner like the hit map.
+constexpr Rgba kDoorColours[3] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+
+Picture Doors(int only) {
+    Picture p(1024, 768);
+    for (int y = 0; y < p.Height(); ++y) {
+        for (int x = 0; x < p.Width(); ++x) {
+            Rgba c = only < 0 ? Rgba{0, 0, 0, 255} : Rgba{0, 0, 0, 0};
+            for (int door = 0; door < 3; ++door) {
+                const int left = 162 + door * 250;
+                const int top = 200;
+                const double d = RoundedBox(x + 0.5, y + 0.5, left, top, left + 200, top + 360, 30);
+                if (d < 0 && (only < 0 || door == only)) {
+                    c = only < 0 ? kDoorColours[door]
+                                 : Rgba{255, 240, 180, static_cast<uint8_t>(d < -6 ? 110 : 230)};
+                }
+            }
+            p.Set(x, y, c);
+        }
+    }
+    return p;
+}
+
 bool Write(const std::filesystem::path& folder, const std::string& utf8Name, const Picture& p) {
     const std::vector<uint8_t> bytes = p.Encode();
     return !bytes.empty() && platform::WriteFileAtomic(folder / std::filesystem::u8path(utf8Name),
@@ -148,16 +242,23 @@ int main(int argc, char** argv) {
     const std::filesystem::path out = argv[1];
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
-    const std::pair<const char*, Picture> pictures[] = {
+    std::vector<std::pair<std::string, Picture>> pictures = {
         {"messageWindow.bmp", WindowFrame()},
         {"送りアイコン.bmp", PageIcon()},
         {"icon_heart.bmp", Icon(true)},
         {"icon_star.bmp", Icon(false)},
+        {"選択肢_非選択状態.BMP", ChoiceRow(false)},
+        {"選択肢_選択状態.BMP", ChoiceRow(true)},
+        {"mask_hit.bmp", Doors(-1)},
     };
+    for (int n = 1; n <= 5; ++n)
+        pictures.emplace_back("カウントダウン" + std::to_string(n) + ".bmp", Countdown(n));
+    for (int door = 0; door < 3; ++door)
+        pictures.emplace_back("mask_door_" + std::to_string(door) + ".bmp", Doors(door));
     int failures = 0;
     for (const auto& [name, picture] : pictures) {
         if (!Write(out, name, picture)) {
-            std::fprintf(stderr, "velmora-demo-windows: cannot write %s\n", name);
+            std::fprintf(stderr, "velmora-demo-windows: cannot write %s\n", name.c_str());
             ++failures;
         }
     }

@@ -1,7 +1,7 @@
 // The commands that show text: waits, clearing into the backlog, ruby, icons, alignment and the
 // text origin, on the scene's own windows and text engine.
 
-#include "scene/text_commands.h"
+#include "scene/window_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ using scene_test::SceneFixture;
 class TextCommandsTest : public testing::Test, public SceneFixture {
 protected:
     TextCommandsTest() {
-        RegisterTextCommands(commands);
+        RegisterWindowCommands(commands);
         windows.Clear(options);
     }
     MessageBuffer& Block(int n = -1) { return *windows.GetWindowBlock(n); }
