@@ -20,7 +20,9 @@ cleanup() {
 }
 trap cleanup EXIT
 if [ -n "$folder" ] && [ -d "$folder" ]; then
-    cd "$folder"
+    . "$(dirname "$0")/game_folder_copy.sh"
+    copy_game_folder "$folder" "$work/game"
+    cd "$work/game"
     [ -f velmora-registry.ini ] && export VELMORA_REGISTRY="$PWD/velmora-registry.ini"
 else
     cd "$work"

@@ -13,7 +13,9 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 if [ -n "$folder" ] && [ -d "$folder" ]; then
-    cd "$folder"
+    . "$(dirname "$0")/game_folder_copy.sh"
+    copy_game_folder "$folder" "$work/game"
+    cd "$work/game"
     [ -f velmora-registry.ini ] && export VELMORA_REGISTRY="$PWD/velmora-registry.ini"
 else
     cd "$work"
