@@ -166,7 +166,8 @@ public:
     }
     // ReadFile of one slot, in the form the table and script readers take.
     game::ArchiveReader ReaderOf(int slot);
-    // The game's error log in the form the scenario's readers take.
+    // The game's error log in the form the scenario's readers take; a line without a detail
+    // stands as its bare text.
     game::ErrorLog LogSink();
     // The unpacked size of the entry; 0 when absent.
     uint32_t GetFileSize(std::string_view name, int slot);

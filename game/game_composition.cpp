@@ -193,11 +193,15 @@ int CGameApp::InitGame() {
     // logged: the rest of the start-up must still run, or no frame is ever shown.
     OpenGra2Archive();
 
-    std::vector<std::string> scripts;
-    for (const auto& [key, entry] : archives_[kScriptArchive]->GetNameMap())
-        scripts.emplace_back(entry.Name());
-    kidoku_->Build(scripts, ReaderOf(kScriptArchive));
-    kidoku_->Load(GetBaseFolder(), CKidoku::kFileName, LogSink());
+    if (IsArchiveOpen(kScriptArchive)) {
+        std::vector<std::string> scripts;
+        for (const auto& [key, entry] : archives_[kScriptArchive]->GetNameMap())
+            scripts.emplace_back(entry.Name());
+        kidoku_->Build(scripts, ReaderOf(kScriptArchive));
+        kidoku_->Load(GetBaseFolder(), CKidoku::kFileName, LogSink());
+    } else {
+        kidoku_->HoldStoredFile();
+    }
 
     textRenderer_->Init(&platform::Active().GetWindow());
     LoadKeyAssignments();
