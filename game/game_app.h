@@ -291,7 +291,7 @@ private:
     bool ReadLayoutTable(const char* name, const char* missingBox, std::vector<uint8_t>& table);
     // The button definitions "system1.lib", after a box when they cannot be read.
     bool ReadButtonTable(std::vector<uint8_t>& definition);
-    // The roster's objects in the order they are deleted.
+    // Unlinks every task from the list, then deletes the roster in a fixed order.
     void DeleteRoster();
     // "text [detail]" appended to the game's error log.
     void LogFileError(std::string_view text, std::string_view detail);

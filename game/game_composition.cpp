@@ -122,6 +122,10 @@ CGameApp::~CGameApp() {
 }
 
 void CGameApp::DeleteRoster() {
+    // The list holds no task of its own, and a task deleted while linked would leave a freed
+    // node for the next destructor that looks itself up in it (every screen does). Unlinked
+    // first, no destructor walks a task that is gone.
+    GetTaskList().RemoveAll();
     // In the order of creation, except that the channels' sound manager goes before the scene.
     // It never opened the device (the engine's manager did and releases it last, with the
     // engine), so the scene's channels can release their buffers on a live device.

@@ -15,12 +15,14 @@
 #include "engine/direct_draw_surface.h"
 #include "engine/draw.h"
 #include "engine/pixel_format.h"
+#include "engine/task_manager.h"
 #include "game/game_entry.h"
 #include "game/game_utils.h"
 #include "game/option_block.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/instance_lock.h"
 #include "platform/messages.h"
+#include "presentation/effect_generator.h"
 #include "scene/game_main.h"
 #include "screens/yes_no_dialog.h"
 #include "tests/game/game_folder.h"
@@ -500,6 +502,26 @@ TEST_F(GameAppTest, GrayscaleConvertsASurfaceInTheDisplayFormat) {
         surface.Unlock();
     };
     Run(game);
+}
+
+TEST_F(GameAppTest, DeletingTheRosterFirstUnlinksEveryTask) {
+    // A task that outlives the game, a plain task of the roster deleted early and a screen
+    // deleted after it, whose destructor looks itself up in the list.
+    CTask outsider;
+    {
+        TestGame game;
+        game.body = [&] {
+            ASSERT_TRUE(game.StartGame());
+            CTaskManager& tasks = game.GetTaskList();
+            ASSERT_EQ(tasks.AddTask(&outsider, 50), 0);
+            ASSERT_EQ(tasks.AddTask(&game.GetSnowEffect(), 100), 0);
+            game.GetEffectObjects().Start(200);
+            ASSERT_TRUE(tasks.IsLinked(&game.GetEffectObjects()));
+        };
+        Run(game);
+    }
+    EXPECT_EQ(outsider.GetNext(), nullptr);
+    EXPECT_EQ(outsider.GetPrev(), nullptr);
 }
 
 }  // namespace
