@@ -44,6 +44,7 @@ void CSceneScript::Adopt(ScriptState& loaded) {
     state_.fileName = loaded.fileName;
     state_.text = std::move(loaded.text);
     state_.labels = std::move(loaded.labels);
+    state_.overflowReported = false;
 }
 
 void CSceneScript::MoveTo(int position) {
