@@ -147,10 +147,15 @@ TEST_F(KidokuTest, RecordsFollowTheScriptArchiveNameMap) {
 TEST_F(KidokuTest, CountingForReadFlagsShowsNoOverflowBox) {
     Archive arc;
     arc.Add("long.txt", std::string(3000, 'a') + "<KW>");
+    platform::headless::HeadlessBackend& backend = platform::headless::InstallHeadless();
     CKidoku kidoku;
     ASSERT_EQ(kidoku.Build(arc.names, arc.Reader()), 1);
     EXPECT_EQ(kidoku.File(0).LineCount(), 1);
-    EXPECT_TRUE(platform::headless::InstallHeadless().dialogs().Boxes().empty());
+    EXPECT_TRUE(backend.dialogs().Boxes().empty());
+    // The runner reading the same text does show it: the box would have been seen.
+    std::array<char, CScriptParser::kUnitSize> unit;
+    CScriptParser::ReadToken(arc.files["long.txt"], 0, unit, TokenOptions{});
+    EXPECT_EQ(backend.dialogs().Boxes().size(), 1u);
 }
 
 // The same wait keeps its number whatever path led to it: straight through from the start, or
