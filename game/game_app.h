@@ -205,8 +205,9 @@ public:
 
     // --- The screens, for the folders below them ---
 
-    // The title screen, with its intro when `intro` is 0.
-    void StartTitle(int intro);
+    // The title screen, with its intro when `intro` is 0. Virtual: the scene's return to the
+    // title is checked by a game that records which start was asked for.
+    virtual void StartTitle(int intro);
     // The yes/no dialog runs, shows its question, and the answer it took last.
     bool IsQuestionRunning();
     bool IsQuestionShown() const;
