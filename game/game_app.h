@@ -127,6 +127,9 @@ public:
 
     // 1 opens the quit question (0 clears the request).
     void RequestQuit(int request);
+    // The question's type: 1 in the scene replay and the music mode, whose dialog differs, else
+    // 0.
+    int QuitQuestionType() const;
     int GetQuitRequest() const { return quitRequest_; }
     // The player asked to quit: 0 while a question is already up, else the quit question is
     // opened and 1.

@@ -284,10 +284,13 @@ void CGameApp::RequestQuit(int request) {
     quitRequest_ = request;
     if (request != 1)
         return;
-    const int mode = scene_->GetExtrasMode();
-    const int type = (mode == CGameMain::kSceneReplay || mode == CGameMain::kMusicMode) ? 1 : 0;
-    if (!yesNo_->Open(type))
+    if (!yesNo_->Open(QuitQuestionType()))
         quitRequest_ = 0;
+}
+
+int CGameApp::QuitQuestionType() const {
+    const int mode = scene_->GetExtrasMode();
+    return (mode == CGameMain::kSceneReplay || mode == CGameMain::kMusicMode) ? 1 : 0;
 }
 
 int CGameApp::OnQuitRequest() {

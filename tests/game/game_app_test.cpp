@@ -449,6 +449,17 @@ TEST_F(GameAppTest, TheQuestionIsNotAskedTwiceAndStopsTheScenesModes) {
 
         // In the scene replay and the music mode the question is of type 1; the stand-in asks
         // both with the same words.
+        const struct {
+            int mode;
+            int type;
+        } types[] = {
+            {CGameMain::kNormalPlay, 0}, {CGameMain::kCgGallery, 0}, {CGameMain::kSceneReplay, 1},
+            {CGameMain::kMusicMode, 1},  {CGameMain::kDemo, 0},      {CGameMain::kSpecialPlay, 0},
+        };
+        for (const auto& row : types) {
+            game.GetScene().SetExtrasMode(row.mode);
+            EXPECT_EQ(game.QuitQuestionType(), row.type) << row.mode;
+        }
         game.GetScene().SetExtrasMode(CGameMain::kSceneReplay);
         backend.dialogs().QueueAnswer(platform::IDNO);
         game.RequestQuit(1);
