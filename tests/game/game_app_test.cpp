@@ -535,4 +535,17 @@ TEST_F(GameAppTest, DeletingTheRosterFirstUnlinksEveryTask) {
     EXPECT_EQ(outsider.GetPrev(), nullptr);
 }
 
+TEST_F(GameAppTest, TheLogSinkWritesAMessageWithoutDetailAsItsBareText) {
+    TestGame game;
+    game.body = [&] {
+        ASSERT_TRUE(game.StartGame());
+        const game::ErrorLog log = game.LogSink();
+        log("alone", {});
+        log("with", "detail.dat");
+        EXPECT_NE(ErrorLog().find(" : alone\n"), std::string::npos) << ErrorLog();
+        EXPECT_NE(ErrorLog().find(" : with [detail.dat]\n"), std::string::npos) << ErrorLog();
+    };
+    Run(game);
+}
+
 }  // namespace
