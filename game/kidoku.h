@@ -51,7 +51,6 @@ public:
     // it is neither read nor replaced (a disc left out must not cost the player the flags).
     // Every flag stays clear until the next Build.
     void HoldStoredFile();
-    bool IsStoredFileHeld() const { return storedFileHeld_; }
 
     // "sys\`name`" below the game folder. A missing file leaves every flag clear and gives 1;
     // a file written for another number of scenario files, or a broken one, is logged, leaves
