@@ -195,8 +195,8 @@ int CArchiveFile::OpenFrom(Source& source, const std::string& name) {
                 firstRefused = key + ": " + fault;
             continue;
         }
-        entry.name.fill(0);
-        std::memcpy(entry.name.data(), key.data(), key.size());
+        // The key is the lookup form; the entry keeps the name as stored, case and all, for
+        // whoever shows or writes it.
         map.insert_or_assign(key, entry);  // a later entry of the same name wins
     }
     if (refused > 0) {
@@ -275,7 +275,9 @@ int CArchiveFile::Read(std::string_view name, std::span<uint8_t> buffer) {
         return 1;
     }
 
-    if (uint32_t handle = cache_.Find(entryName)) {
+    // The cache holds an entry under its lookup form, whatever case it was asked in.
+    const std::string cacheKey = NormalizeArchiveName(entryName);
+    if (uint32_t handle = cache_.Find(cacheKey)) {
         if (cache_.Get(handle, out) == out.size())
             return 1;
     }
@@ -291,7 +293,7 @@ int CArchiveFile::Read(std::string_view name, std::span<uint8_t> buffer) {
                            logPath().c_str(), entryName.c_str(), unpacked, out.size());
         return 0;
     }
-    cache_.Add(entryName, out);
+    cache_.Add(cacheKey, out);
     return 1;
 }
 

@@ -16,7 +16,8 @@ namespace game {
 // read.
 using ArchiveReader = std::function<bool(std::string_view name, std::vector<uint8_t>& bytes)>;
 
-// Appends one line to the game's error log: the message and its detail (a file name, a count).
+// Appends one line to the game's error log: the message and its detail (a file name, a count;
+// empty for a message that stands alone).
 using ErrorLog = std::function<void(std::string_view message, std::string_view detail)>;
 
 // The folder below the game folder that holds the read flags and the settings-and-globals file.

@@ -128,6 +128,9 @@ public:
 
     // 1 opens the quit question (0 clears the request).
     void RequestQuit(int request);
+    // The question's type: 1 in the scene replay and the music mode, whose dialog differs, else
+    // 0.
+    int QuitQuestionType() const;
     int GetQuitRequest() const { return quitRequest_; }
     // The player asked to quit: 0 while a question is already up, else the quit question is
     // opened and 1.
@@ -167,7 +170,8 @@ public:
     }
     // ReadFile of one slot, in the form the table and script readers take.
     game::ArchiveReader ReaderOf(int slot);
-    // The game's error log in the form the scenario's readers take.
+    // The game's error log in the form the scenario's readers take; a line without a detail
+    // stands as its bare text.
     game::ErrorLog LogSink();
     // The unpacked size of the entry; 0 when absent.
     uint32_t GetFileSize(std::string_view name, int slot);
@@ -215,8 +219,9 @@ public:
 
     // --- The screens, for the folders below them ---
 
-    // The title screen, with its intro when `intro` is 0.
-    void StartTitle(int intro);
+    // The title screen, with its intro when `intro` is 0. Virtual: the scene's return to the
+    // title is checked by a game that records which start was asked for.
+    virtual void StartTitle(int intro);
     // The yes/no dialog runs, shows its question, and the answer it took last.
     bool IsQuestionRunning();
     bool IsQuestionShown() const;
@@ -306,7 +311,7 @@ private:
     bool ReadLayoutTable(const char* name, const char* missingBox, std::vector<uint8_t>& table);
     // The button definitions "system1.lib", after a box when they cannot be read.
     bool ReadButtonTable(std::vector<uint8_t>& definition);
-    // The roster's objects in the order they are deleted.
+    // Unlinks every task from the list, then deletes the roster in a fixed order.
     void DeleteRoster();
     // "text [detail]" appended to the game's error log.
     void LogFileError(std::string_view text, std::string_view detail);

@@ -123,6 +123,10 @@ CGameApp::~CGameApp() {
 }
 
 void CGameApp::DeleteRoster() {
+    // The list holds no task of its own, and a task deleted while linked would leave a freed
+    // node for the next destructor that looks itself up in it (every screen does). Unlinked
+    // first, no destructor walks a task that is gone.
+    GetTaskList().RemoveAll();
     // In the order of creation, except that the channels' sound manager goes before the scene.
     // It never opened the device (the engine's manager did and releases it last, with the
     // engine), so the scene's channels can release their buffers on a live device.
@@ -194,11 +198,15 @@ int CGameApp::InitGame() {
     // logged: the rest of the start-up must still run, or no frame is ever shown.
     OpenGra2Archive();
 
-    std::vector<std::string> scripts;
-    for (const auto& [key, entry] : archives_[kScriptArchive]->GetNameMap())
-        scripts.emplace_back(entry.Name());
-    kidoku_->Build(scripts, ReaderOf(kScriptArchive));
-    kidoku_->Load(GetBaseFolder(), CKidoku::kFileName, LogSink());
+    if (IsArchiveOpen(kScriptArchive)) {
+        std::vector<std::string> scripts;
+        for (const auto& [key, entry] : archives_[kScriptArchive]->GetNameMap())
+            scripts.emplace_back(entry.Name());
+        kidoku_->Build(scripts, ReaderOf(kScriptArchive));
+        kidoku_->Load(GetBaseFolder(), CKidoku::kFileName, LogSink());
+    } else {
+        kidoku_->HoldStoredFile();
+    }
 
     textRenderer_->Init(&platform::Active().GetWindow());
     messageText_->Attach(textRenderer_.get(), [this](std::string_view name, CDirectDrawSurface& s) {
@@ -280,10 +288,13 @@ void CGameApp::RequestQuit(int request) {
     quitRequest_ = request;
     if (request != 1)
         return;
-    const int mode = scene_->GetExtrasMode();
-    const int type = (mode == CGameMain::kSceneReplay || mode == CGameMain::kMusicMode) ? 1 : 0;
-    if (!yesNo_->Open(type))
+    if (!yesNo_->Open(QuitQuestionType()))
         quitRequest_ = 0;
+}
+
+int CGameApp::QuitQuestionType() const {
+    const int mode = scene_->GetExtrasMode();
+    return (mode == CGameMain::kSceneReplay || mode == CGameMain::kMusicMode) ? 1 : 0;
 }
 
 int CGameApp::OnQuitRequest() {

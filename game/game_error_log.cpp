@@ -26,7 +26,20 @@ std::string CGameErrorLog::MakeLine(std::string_view text) {
     return line;
 }
 
+bool CGameErrorLog::IsFirstReport(std::string_view text) {
+    std::string key(text);
+    if (reported_.contains(key))
+        return false;
+    // Past the limit new texts are still reported, only no longer remembered: a run with that
+    // many different failures is not held in memory for them.
+    if (reported_.size() < kRememberedTexts)
+        reported_.insert(std::move(key));
+    return true;
+}
+
 void CGameErrorLog::Write(std::string_view text, int append) {
+    if (!IsFirstReport(text))
+        return;
     const std::string line = MakeLine(text);
     // Before Init there is nothing to write to, and every error must still reach the player.
     if (!initialised_ || !quiet_)

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace platform {
 class Window;
@@ -25,7 +26,9 @@ public:
     static std::string Timestamp();
 
     // Shows `text` (unless quiet) and appends it to the file (`append` 0 starts a new file).
-    // Before Init the log is not quiet and knows no window or file.
+    // Before Init the log is not quiet and knows no window or file. A text already reported in
+    // this run is not reported again: a failure that a script repeats in a loop, or that comes
+    // back every frame, would otherwise fill the file and the screen with boxes.
     void Write(std::string_view text, int append);
     // Write of "text [detail]": the form every file error takes.
     void WriteDetail(std::string_view text, std::string_view detail, int append);
@@ -37,6 +40,12 @@ private:
     void AppendToFile(const std::string& line, int append);
     void ShowInTitle(const std::string& line);
 
+    // True the first time `text` comes; remembers at most kRememberedTexts texts.
+    bool IsFirstReport(std::string_view text);
+
+    static constexpr size_t kRememberedTexts = 256;
+
+    std::unordered_set<std::string> reported_;
     int initialised_ = 0;
     int quiet_ = 0;
     platform::Window* window_ = nullptr;

@@ -195,7 +195,11 @@ game::ArchiveReader CGameApp::ReaderOf(int slot) {
 
 game::ErrorLog CGameApp::LogSink() {
     return [this](std::string_view message, std::string_view detail) {
-        LogFileError(message, detail);
+        if (detail.empty()) {
+            errorLog_->Write(message, 1);
+        } else {
+            LogFileError(message, detail);
+        }
     };
 }
 

@@ -87,7 +87,13 @@ int CKidoku::Build(std::span<const std::string> names, const game::ArchiveReader
     return files_.empty() ? 0 : 1;
 }
 
+void CKidoku::HoldStoredFile() {
+    Clear();
+    storedFileHeld_ = true;
+}
+
 void CKidoku::Clear() {
+    storedFileHeld_ = false;
     files_.clear();
     currentFile_ = -1;
     currentLine_ = 0;
@@ -106,7 +112,7 @@ int CKidoku::Load(const std::filesystem::path& base, std::string_view name,
                   const game::ErrorLog& log) {
     ClearFlags();
     std::vector<uint8_t> bytes;
-    if (!game::ReadPlayerFile(base, game::kSystemFolder, name, bytes))
+    if (storedFileHeld_ || !game::ReadPlayerFile(base, game::kSystemFolder, name, bytes))
         return 1;
     return LoadFromBytes(bytes, name, log);
 }
@@ -124,8 +130,12 @@ int CKidoku::LoadFromBytes(std::span<const uint8_t> bytes, std::string_view deta
     int32_t count = 0;
     if (!in.ReadI32(unused) || !in.ReadI32(count))
         return refuse(script_texts::kKidokuBroken);
-    if (count != FileCount())
-        return refuse(script_texts::kKidokuMismatch);
+    // The player is told in the words the game has always used, without a file name.
+    if (count != FileCount()) {
+        if (log)
+            log(script_texts::kKidokuMismatch, {});
+        return 0;
+    }
     // Records are matched by their order. Read them all before trusting any: a short or broken
     // file changes nothing.
     std::vector<std::span<const uint8_t>> lines(files_.size()), choices(files_.size());
@@ -166,7 +176,7 @@ std::vector<uint8_t> CKidoku::ToBytes() const {
 
 int CKidoku::Save(const std::filesystem::path& base, std::string_view name,
                   const game::ErrorLog& log) const {
-    if (game::WritePlayerFile(base, game::kSystemFolder, name, ToBytes()))
+    if (storedFileHeld_ || game::WritePlayerFile(base, game::kSystemFolder, name, ToBytes()))
         return 1;
     if (log)
         log(script_texts::kKidokuWriteFailed, name);

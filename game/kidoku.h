@@ -47,6 +47,10 @@ public:
     // order. Every flag clear. 0 when no file has a wait or a choice.
     int Build(std::span<const std::string> names, const game::ArchiveReader& readScript);
     void Clear();
+    // The script archive could not be opened: no record can be matched to the stored file, so
+    // it is neither read nor replaced (a disc left out must not cost the player the flags).
+    // Every flag stays clear until the next Build.
+    void HoldStoredFile();
 
     // "sys\`name`" below the game folder. A missing file leaves every flag clear and gives 1;
     // a file written for another number of scenario files, or a broken one, is logged, leaves
@@ -55,7 +59,8 @@ public:
     int LoadFromBytes(std::span<const uint8_t> bytes, std::string_view detail,
                       const game::ErrorLog& log);
     // Writes the file atomically; 0 (and a line in the log) when it cannot be written, and the
-    // previous file is then kept.
+    // previous file is then kept. While the stored file is held nothing is read or written and
+    // both answer 1.
     int Save(const std::filesystem::path& base, std::string_view name,
              const game::ErrorLog& log) const;
     std::vector<uint8_t> ToBytes() const;
@@ -99,4 +104,5 @@ private:
     int currentLine_ = 0;
     int currentChoice_ = 0;
     std::string currentName_;
+    bool storedFileHeld_ = false;
 };

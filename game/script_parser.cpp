@@ -236,9 +236,12 @@ size_t CScriptParser::ReadToken(std::string_view text, size_t start, std::span<c
         }
         const size_t n = std::min(CharAt(text, i), g.open - i);
         if (!message.Append(text.data() + i, n)) {
-            if (options.reportOverflow) {
+            if (options.reportOverflow &&
+                !(options.overflowReported && *options.overflowReported)) {
                 platform::Active().GetDialogs().MessageBox(script_texts::kScriptOverflow,
                                                            kErrorCaption, platform::MB_ICONERROR);
+                if (options.overflowReported)
+                    *options.overflowReported = true;
             }
             break;
         }
@@ -409,8 +412,11 @@ int CScriptParser::PushCall(ScriptState& state, int position, std::string_view f
     if (file.size() >= kFileNameSize || position < 0)
         return 0;
     if (calls.top < 0 || calls.top >= CallStack::kDepth) {
-        platform::Active().GetDialogs().MessageBox(script_texts::kCallStackFull, kErrorCaption,
-                                                   platform::MB_ICONERROR);
+        if (!calls.fullReported) {
+            platform::Active().GetDialogs().MessageBox(script_texts::kCallStackFull, kErrorCaption,
+                                                       platform::MB_ICONERROR);
+            calls.fullReported = true;
+        }
         return 0;
     }
     calls.position[calls.top] = position;
@@ -424,6 +430,7 @@ int CScriptParser::PopCall(ScriptState& state, std::string& file) {
     if (calls.top <= 0 || calls.top > CallStack::kDepth)
         return -1;
     --calls.top;
+    calls.fullReported = false;
     file.assign(platform::FieldText(calls.file[calls.top]));
     const int position = calls.position[calls.top];
     calls.position[calls.top] = 0;

@@ -26,8 +26,11 @@ struct LabelEntry {
 struct CallStack {
     static constexpr int kDepth = 100;
     int top = 0;  // entries in use
+    // The box of a full stack was shown; the next return clears it. A script that keeps calling
+    // on a full stack sees one box, not one per call.
     std::array<int, kDepth> position{};
     std::array<std::array<char, 32>, kDepth> file{};
+    bool fullReported = false;
 };
 
 // One loaded script.
@@ -36,6 +39,8 @@ struct ScriptState {
     std::string text;                 // the bytes of the file; std::string keeps a NUL behind them
     std::vector<LabelEntry> labels;   // in the order of the text
     CallStack calls;
+    // The overflow box was shown for this text: read again in a loop, it shows no other.
+    bool overflowReported = false;
 };
 
 // How CScriptParser::ReadToken treats the text in front of a tag.
@@ -45,6 +50,8 @@ struct TokenOptions {
     // Show the overflow box when more than 1023 bytes of text stand before a tag. Counting units
     // for the read flags reads silently.
     bool reportOverflow = true;
+    // When given, the box is shown only while this is false, and sets it.
+    bool* overflowReported = nullptr;
 };
 
 class CScriptParser {

@@ -17,16 +17,32 @@ void CSystemData::SetCgSeen(int index) {
     cgSeen_[index / 8] |= static_cast<uint8_t>(1 << (index % 8));
 }
 
+int CSystemData::LoadVariables(const game::ArchiveReader& readData) {
+    const int loaded = variables_.Load(readData, CVariableList::kTableName);
+    variablesMissing_ = loaded == 0;
+    if (!variablesMissing_)
+        storedVariables_.reset();
+    return loaded;
+}
+
 void CSystemData::InitSystemData(const game::ArchiveReader& readData,
                                  const std::filesystem::path& base, const game::ErrorLog& log) {
     ResetOptions();
-    variables_.Load(readData, CVariableList::kTableName);
+    LoadVariables(readData);
     ReadSystemData(base, kFileName, log);
 }
 
 std::vector<uint8_t> CSystemData::ToBytes() const {
     std::vector<uint8_t> bytes;
     ByteWriter out(bytes);
+    if (variablesMissing_ && storedVariables_) {
+        out.WriteI32(storedVariables_->numCount);
+        out.WriteI32(storedVariables_->strCount);
+        out.WriteBytes(storedVariables_->records);
+        options_.Write(out);
+        out.WriteBytes(cgSeen_.data(), cgSeen_.size());
+        return bytes;
+    }
     const auto nums = variables_.Nums();
     const auto strs = variables_.Strs();
     out.WriteI32(static_cast<int32_t>(nums.size()));
@@ -71,16 +87,24 @@ int CSystemData::ReadFromBytes(std::span<const uint8_t> bytes, std::string_view 
     int32_t numCount = 0;
     int32_t strCount = 0;
     // The counts come from the file itself (an older "variable.csv" may have declared fewer
-    // variables); they are trusted only when the file's size agrees with them.
+    // variables) and say how much is read; they are trusted only when the file holds that much.
+    // What follows the CG-seen bits is no part of the file and does not cost the player it.
     const bool sized = in.ReadI32(numCount) && in.ReadI32(strCount) && numCount >= 0 &&
                        strCount >= 0 &&
-                       in.Remaining() == static_cast<uint64_t>(numCount) * kNumRecordSize +
+                       in.Remaining() >= static_cast<uint64_t>(numCount) * kNumRecordSize +
                                              static_cast<uint64_t>(strCount) * kStrRecordSize +
                                              OptionBlock::kSize + kCgBytes;
     if (!sized) {
         if (log)
             log(script_texts::kOptionBroken, detail);
         return 0;
+    }
+    if (variablesMissing_) {
+        const size_t size = static_cast<size_t>(numCount) * kNumRecordSize +
+                            static_cast<size_t>(strCount) * kStrRecordSize;
+        const auto records = bytes.subspan(in.Position(), size);
+        storedVariables_ = StoredVariables{numCount, strCount,
+                                           std::vector<uint8_t>(records.begin(), records.end())};
     }
 
     // Globals are matched by name and take only their value, so a changed table can neither

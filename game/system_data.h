@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,12 @@ public:
     void SetCgSeen(int index);
     const std::array<uint8_t, kCgBytes>& CgSeen() const { return cgSeen_; }
 
+    // The variables as "variable.csv" declares them (a new play starts from them); 1, or 0 when
+    // the table cannot be read. Until a table is read again, the variable records of the
+    // settings file are then kept as the file holds them and written back unchanged: a damaged
+    // data archive must not cost the player the globals.
+    int LoadVariables(const game::ArchiveReader& readData);
+
     // At start-up: the default options, the variables from "variable.csv", then "option.dat".
     // The caller applies the display mode and the volumes from the options afterwards.
     void InitSystemData(const game::ArchiveReader& readData, const std::filesystem::path& base,
@@ -57,15 +64,26 @@ public:
 
     // Reads "sys\`name`": the global variables by name (value only, clamped to the range that
     // "variable.csv" declares; names it does not declare are passed over), the options and the
-    // CG-seen bits. 0 when the file is missing or broken (a size that does not match its own
-    // counts): then nothing changes, and a broken file is logged.
+    // CG-seen bits. The file's own counts say how much is read; bytes after the CG-seen bits are
+    // ignored. 0 when the file is missing or broken (shorter than its counts say): then nothing
+    // changes, and a broken file is logged.
     int ReadSystemData(const std::filesystem::path& base, std::string_view name,
                        const game::ErrorLog& log);
     int ReadFromBytes(std::span<const uint8_t> bytes, std::string_view detail,
                       const game::ErrorLog& log);
 
 private:
+    // The variable records of the settings file as they stand, for a run without a variable
+    // table.
+    struct StoredVariables {
+        int32_t numCount = 0;
+        int32_t strCount = 0;
+        std::vector<uint8_t> records;
+    };
+
     CVariableList& variables_;
+    bool variablesMissing_ = false;
+    std::optional<StoredVariables> storedVariables_;
     OptionBlock options_;
     std::array<uint8_t, kCgBytes> cgSeen_{};
 };

@@ -98,7 +98,7 @@ void CScenePlay::BeginPlay(std::string_view name, std::string_view save) {
     bool loaded = false;
     if (save.empty()) {
         // A new play starts from the declared values; the globals survive in "option.dat".
-        variables_.Load(services_.readData, CVariableList::kTableName);
+        systemData_->LoadVariables(services_.readData);
         systemData_->ReadSystemData(services_.baseFolder, CSystemData::kFileName, services_.log);
         // The windows' colours follow the options just read.
         windows.InitFontStates(Options());

@@ -47,6 +47,7 @@ void CSceneScript::Adopt(ScriptState& loaded) {
     state_.labels = std::move(loaded.labels);
     if (viewer_)
         viewer_->SetScript(Text(), FileName());
+    state_.overflowReported = false;
 }
 
 void CSceneScript::MoveTo(int position) {

@@ -61,6 +61,7 @@ void CScriptRunner::Step(SceneContext& ctx) {
         // it is dropped.
         TokenOptions options;
         options.keepLeadingBreak = ctx.windows.HasGlyphs();
+        options.overflowReported = &script.State().overflowReported;
         const size_t next = CScriptParser::ReadToken(
             script.Text(), static_cast<size_t>(script.Position()), unit, options);
         // Stored at once: a command that jumps overwrites it.

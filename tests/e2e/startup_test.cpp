@@ -11,6 +11,8 @@
 #include "engine/archive_file.h"
 #include "game/game_app.h"
 #include "game/game_entry.h"
+#include "game/system_data.h"
+#include "game/variable_list.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/messages.h"
 #include "tests/game/game_folder.h"
@@ -106,6 +108,40 @@ TEST(StartupTest, TheBuiltDemoFolderStartsWithoutErrors) {
     CGameApp game;
     PlayTwoSeconds(game, folder.game());
     ExpectACleanRun(game, backend, folder);
+}
+
+TEST(StartupTest, DamagedScriptAndDataArchivesCostThePlayerNoProgress) {
+    auto& backend = platform::headless::InstallHeadless();
+    GameFolder folder;
+    folder.Write();
+    // The player's files as an earlier run left them: the one wait of "main.txt" read, a global
+    // set, a picture seen and a volume changed.
+    const std::string kidoku("\0\0\0\0\1\0\0\0\1\0\0\0\1\0\0\0\0", 17);
+    platform::testing::WriteText(folder.game() / "sys" / "kidoku.dat", kidoku);
+    CVariableList variables;
+    const game_testing::Bytes& table = folder.archives["dat.arc"]["variable.csv"];
+    ASSERT_EQ(variables.LoadFromText(std::string(table.begin(), table.end())), 1);
+    variables.SetValue("G_CLEAR", 1);
+    CSystemData settings(variables);
+    settings.SetCgSeen(4);
+    settings.Options().bgmVolume = 3;
+    ASSERT_EQ(settings.WriteSystemData(folder.game(), CSystemData::kFileName, {}), 1);
+    const std::string options = platform::testing::ReadText(folder.game() / "sys" / "option.dat");
+
+    // Both archives cut short, as by a scratched disc or a broken download.
+    for (const char* archive : {"msg.arc", "dat.arc"}) {
+        const std::string whole = platform::testing::ReadText(folder.game() / archive);
+        platform::testing::WriteText(folder.game() / archive, whole.substr(0, 12));
+    }
+    CloseAt close(backend, 2000);
+    CGameApp game;
+    PlayTwoSeconds(game, folder.game());
+
+    EXPECT_FALSE(game.IsArchiveOpen(CGameApp::kScriptArchive));
+    EXPECT_FALSE(game.IsArchiveOpen(CGameApp::kDataArchive));
+    EXPECT_FALSE(backend.window().IsCreated()) << "the game ran to its end";
+    EXPECT_EQ(platform::testing::ReadText(folder.game() / "sys" / "kidoku.dat"), kidoku);
+    EXPECT_EQ(platform::testing::ReadText(folder.game() / "sys" / "option.dat"), options);
 }
 
 }  // namespace

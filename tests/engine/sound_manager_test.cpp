@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/qlm_window.h"
+#include "engine/receiver_list.h"
 #include "engine/sound_buffer.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/messages.h"
@@ -73,6 +76,41 @@ TEST(SoundManager, OnlyTheManagerThatOpenedTheDeviceReleasesItAndItGoesLast) {
     EXPECT_EQ(backend.timers().PendingCount(), 0u);
     EXPECT_FALSE(CSoundManager::IsInitialized());
     backend.clock().Advance(1000);  // no refill reaches the released stream
+}
+
+// Notes the focus messages that reach it.
+class FocusRecorder : public CWndReceiver {
+public:
+    int WndProc(WindowHandle, uint32_t msg, uintptr_t wParam, intptr_t) override {
+        if (msg == platform::WM_ACTIVATEAPP)
+            seen.push_back(static_cast<int>(wParam));
+        return 0;
+    }
+    std::vector<int> seen;
+};
+
+TEST(SoundManager, FocusMessagesRestoreTheStreamsAndGoOnToTheReceiversBehind) {
+    platform::headless::HeadlessBackend& backend = platform::headless::InstallHeadless();
+    CQLMWindow window;
+    CSoundManager manager;
+    ASSERT_EQ(manager.Init(window), 0);
+    FocusRecorder behind;
+    CReceiverList& receivers = window.GetReceiverList();
+    ASSERT_EQ(receivers.Add(&manager, 1), 1);
+    ASSERT_EQ(receivers.Add(&behind, 0), 1);
+    const Bytes ogg = sound_fixtures::ToneOgg(44100, 2, 3000);
+    CSoundBuffer stream;
+    ASSERT_EQ(Create(stream, ogg, CSoundManager::kCreateStream), 0);
+    ASSERT_EQ(stream.Play(true), 0);
+
+    receivers.Dispatch(nullptr, platform::WM_ACTIVATEAPP, 0, 0);
+    receivers.Dispatch(nullptr, platform::WM_ACTIVATEAPP, 1, 0);
+    EXPECT_EQ(behind.seen, (std::vector<int>{0, 1}));
+    // The restored stream plays on and is still refilled.
+    backend.clock().Advance(600);
+    EXPECT_TRUE(stream.IsPlaying());
+    EXPECT_EQ(backend.timers().PendingCount(&stream), 1u);
+    stream.Release();
 }
 
 }  // namespace

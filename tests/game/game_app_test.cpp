@@ -15,12 +15,14 @@
 #include "engine/direct_draw_surface.h"
 #include "engine/draw.h"
 #include "engine/pixel_format.h"
+#include "engine/task_manager.h"
 #include "game/game_entry.h"
 #include "game/game_utils.h"
 #include "game/option_block.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/instance_lock.h"
 #include "platform/messages.h"
+#include "presentation/effect_generator.h"
 #include "scene/game_main.h"
 #include "screens/yes_no_dialog.h"
 #include "tests/game/game_folder.h"
@@ -447,6 +449,17 @@ TEST_F(GameAppTest, TheQuestionIsNotAskedTwiceAndStopsTheScenesModes) {
 
         // In the scene replay and the music mode the question is of type 1; the stand-in asks
         // both with the same words.
+        const struct {
+            int mode;
+            int type;
+        } types[] = {
+            {CGameMain::kNormalPlay, 0}, {CGameMain::kCgGallery, 0}, {CGameMain::kSceneReplay, 1},
+            {CGameMain::kMusicMode, 1},  {CGameMain::kDemo, 0},      {CGameMain::kSpecialPlay, 0},
+        };
+        for (const auto& row : types) {
+            game.GetScene().SetExtrasMode(row.mode);
+            EXPECT_EQ(game.QuitQuestionType(), row.type) << row.mode;
+        }
         game.GetScene().SetExtrasMode(CGameMain::kSceneReplay);
         backend.dialogs().QueueAnswer(platform::IDNO);
         game.RequestQuit(1);
@@ -498,6 +511,39 @@ TEST_F(GameAppTest, GrayscaleConvertsASurfaceInTheDisplayFormat) {
             EXPECT_EQ(p[2], 110) << y;
         }
         surface.Unlock();
+    };
+    Run(game);
+}
+
+TEST_F(GameAppTest, DeletingTheRosterFirstUnlinksEveryTask) {
+    // A task that outlives the game, a plain task of the roster deleted early and a screen
+    // deleted after it, whose destructor looks itself up in the list.
+    CTask outsider;
+    {
+        TestGame game;
+        game.body = [&] {
+            ASSERT_TRUE(game.StartGame());
+            CTaskManager& tasks = game.GetTaskList();
+            ASSERT_EQ(tasks.AddTask(&outsider, 50), 0);
+            ASSERT_EQ(tasks.AddTask(&game.GetSnowEffect(), 100), 0);
+            game.GetEffectObjects().Start(200);
+            ASSERT_TRUE(tasks.IsLinked(&game.GetEffectObjects()));
+        };
+        Run(game);
+    }
+    EXPECT_EQ(outsider.GetNext(), nullptr);
+    EXPECT_EQ(outsider.GetPrev(), nullptr);
+}
+
+TEST_F(GameAppTest, TheLogSinkWritesAMessageWithoutDetailAsItsBareText) {
+    TestGame game;
+    game.body = [&] {
+        ASSERT_TRUE(game.StartGame());
+        const game::ErrorLog log = game.LogSink();
+        log("alone", {});
+        log("with", "detail.dat");
+        EXPECT_NE(ErrorLog().find(" : alone\n"), std::string::npos) << ErrorLog();
+        EXPECT_NE(ErrorLog().find(" : with [detail.dat]\n"), std::string::npos) << ErrorLog();
     };
     Run(game);
 }

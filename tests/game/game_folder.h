@@ -113,6 +113,7 @@ public:
         archives["msg.arc"]["main.txt"] = ToBytes(Sjis("[start]\r\nこんにちは。<KW>\r\n"));
         archives["dat.arc"]["variable.csv"] =
             ToBytes("kind,name,value,min,max\r\nINT,G_CLEAR,0,0,1\r\nINT,f_day,1,0,9\r\n");
+        archives["dat.arc"]["iconlist.csv"] = ToBytes("no,name,file\r\n");
         archives["snd.arc"]["se.wav"] = ToBytes("RIFF....WAVE");
         for (int n = 1; n <= 5; ++n)
             archives["gra.arc"][Sjis("カウントダウン") + std::to_string(n) + ".bmp"] =

@@ -147,10 +147,15 @@ TEST_F(KidokuTest, RecordsFollowTheScriptArchiveNameMap) {
 TEST_F(KidokuTest, CountingForReadFlagsShowsNoOverflowBox) {
     Archive arc;
     arc.Add("long.txt", std::string(3000, 'a') + "<KW>");
+    platform::headless::HeadlessBackend& backend = platform::headless::InstallHeadless();
     CKidoku kidoku;
     ASSERT_EQ(kidoku.Build(arc.names, arc.Reader()), 1);
     EXPECT_EQ(kidoku.File(0).LineCount(), 1);
-    EXPECT_TRUE(platform::headless::InstallHeadless().dialogs().Boxes().empty());
+    EXPECT_TRUE(backend.dialogs().Boxes().empty());
+    // The runner reading the same text does show it: the box would have been seen.
+    std::array<char, CScriptParser::kUnitSize> unit;
+    CScriptParser::ReadToken(arc.files["long.txt"], 0, unit, TokenOptions{});
+    EXPECT_EQ(backend.dialogs().Boxes().size(), 1u);
 }
 
 // The same wait keeps its number whatever path led to it: straight through from the start, or
@@ -342,18 +347,19 @@ TEST_F(KidokuFileTest, CountMismatchAndBrokenFilesResetAndLog) {
     struct Row {
         const char* name;
         std::vector<uint8_t> bytes;
-        const char* message;
+        std::string line;
     } rows[] = {
+        // The mismatch is told in the game's own words alone.
         {"three files", {0, 0, 0, 0, 3, 0, 0, 0}, script_texts::kKidokuMismatch},
-        {"empty", {}, script_texts::kKidokuBroken},
+        {"empty", {}, std::string(script_texts::kKidokuBroken) + " [kidoku.dat]"},
         {"cut in a record", std::vector<uint8_t>(good.begin(), good.end() - 6),
-         script_texts::kKidokuBroken},
+         std::string(script_texts::kKidokuBroken) + " [kidoku.dat]"},
         {"negative count",
          {0, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF},
-         script_texts::kKidokuBroken},
+         std::string(script_texts::kKidokuBroken) + " [kidoku.dat]"},
         {"huge count",
          {0, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 1},
-         script_texts::kKidokuBroken},
+         std::string(script_texts::kKidokuBroken) + " [kidoku.dat]"},
     };
     for (const Row& r : rows) {
         ASSERT_EQ(kidoku_.LoadFromBytes(good, "kidoku.dat", log_.Log()), 1);
@@ -361,7 +367,7 @@ TEST_F(KidokuFileTest, CountMismatchAndBrokenFilesResetAndLog) {
         EXPECT_EQ(kidoku_.LoadFromBytes(r.bytes, "kidoku.dat", log_.Log()), 0) << r.name;
         EXPECT_EQ(kidoku_.ToBytes()[12], 0) << r.name << ": flags stay clear";
         ASSERT_EQ(log_.lines.size(), 1u) << r.name;
-        EXPECT_EQ(log_.lines[0], std::string(r.message) + " [kidoku.dat]") << r.name;
+        EXPECT_EQ(log_.lines[0], r.line) << r.name;
     }
 }
 
@@ -382,6 +388,29 @@ TEST_F(KidokuFileTest, FailedWriteIsReportedAndKeepsThePreviousFile) {
     EXPECT_EQ(kidoku_.Save(other.path(), "kidoku.dat", log_.Log()), 0);
     ASSERT_EQ(log_.lines.size(), 1u);
     EXPECT_EQ(log_.lines[0], std::string(script_texts::kKidokuWriteFailed) + " [kidoku.dat]");
+}
+
+TEST_F(KidokuFileTest, WithoutTheScriptArchiveTheStoredFlagsAreNeitherReadNorReplaced) {
+    kidoku_.SelectFile("a.txt", 0);
+    kidoku_.MarkLineRead();
+    ASSERT_EQ(kidoku_.Save(temp_.path(), "kidoku.dat", log_.Log()), 1);
+    const std::string stored = platform::testing::ReadText(File());
+
+    kidoku_.HoldStoredFile();
+    EXPECT_EQ(kidoku_.FileCount(), 0);
+    EXPECT_EQ(kidoku_.Load(temp_.path(), "kidoku.dat", log_.Log()), 1);
+    EXPECT_TRUE(log_.lines.empty()) << "no mismatch: nothing was there to compare with";
+    EXPECT_EQ(kidoku_.Save(temp_.path(), "kidoku.dat", log_.Log()), 1);
+    EXPECT_EQ(platform::testing::ReadText(File()), stored);
+
+    // Scripts that can be read again take the file back.
+    ASSERT_EQ(kidoku_.Build(arc_.names, arc_.Reader()), 1);
+    ASSERT_EQ(kidoku_.Load(temp_.path(), "kidoku.dat", log_.Log()), 1);
+    EXPECT_EQ(kidoku_.File(0).lineFlags[0], 1);
+    kidoku_.SelectFile("b.txt", 0);
+    kidoku_.MarkLineRead();
+    ASSERT_EQ(kidoku_.Save(temp_.path(), "kidoku.dat", log_.Log()), 1);
+    EXPECT_NE(platform::testing::ReadText(File()), stored);
 }
 
 }  // namespace

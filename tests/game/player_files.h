@@ -17,12 +17,14 @@
 
 namespace game::testing {
 
-// Collects every line of the game's error log as "message [detail]".
+// Collects every line of the game's error log as the game writes it: "message [detail]", or the
+// bare message when it has no detail.
 struct LoggedLines {
     std::vector<std::string> lines;
     game::ErrorLog Log() {
         return [this](std::string_view text, std::string_view detail) {
-            lines.push_back(std::string(text) + " [" + std::string(detail) + "]");
+            lines.push_back(detail.empty() ? std::string(text)
+                                           : std::string(text) + " [" + std::string(detail) + "]");
         };
     }
 };

@@ -141,12 +141,6 @@ TEST_F(SystemDataTest, BrokenOrMissingFileChangesNothing) {
     } rows[] = {
         {"empty", {}},
         {"one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1)},
-        {"one byte long",
-         [&] {
-             auto b = good;
-             b.push_back(0);
-             return b;
-         }()},
         {"count too large",
          [&] {
              auto b = good;
@@ -230,6 +224,59 @@ TEST_F(SystemDataTest, FailedWriteIsReportedAndKeepsThePreviousFile) {
     EXPECT_EQ(data_.WriteSystemData(other.path(), "option.dat", log_.Log()), 0);
     ASSERT_EQ(log_.lines.size(), 1u);
     EXPECT_EQ(log_.lines[0], std::string(script_texts::kOptionWriteFailed) + " [option.dat]");
+}
+
+TEST_F(SystemDataTest, BytesAfterTheCgSeenBitsAreIgnored) {
+    vars_.SetValue("G_seen", 1);
+    data_.SetCgSeen(7);
+    data_.Options().bgmVolume = 2;
+    std::vector<uint8_t> bytes = data_.ToBytes();
+    bytes.insert(bytes.end(), {0xFF, 0xFF, 0xFF});
+
+    vars_.SetValue("G_seen", 0);
+    CSystemData read{vars_};
+    EXPECT_EQ(read.ReadFromBytes(bytes, "option.dat", log_.Log()), 1);
+    EXPECT_TRUE(log_.lines.empty());
+    EXPECT_EQ(vars_.GetValue("G_seen"), 1);
+    EXPECT_EQ(read.IsCgSeen(7), 1);
+    EXPECT_EQ(read.Options().bgmVolume, 2);
+}
+
+TEST_F(SystemDataTest, WithoutAVariableTableTheStoredVariablesAreWrittenBackUnchanged) {
+    vars_.SetValue("G_seen", 1);
+    vars_.SetString("G_player", "Alice");
+    data_.SetCgSeen(3);
+    ASSERT_EQ(data_.WriteSystemData(temp_.path(), "option.dat", log_.Log()), 1);
+    const std::string stored = platform::testing::ReadText(File());
+
+    const game::ArchiveReader noTable = [](std::string_view, std::vector<uint8_t>&) {
+        return false;
+    };
+    CVariableList none;
+    CSystemData data{none};
+    data.InitSystemData(noTable, temp_.path(), log_.Log());
+    EXPECT_EQ(data.IsCgSeen(3), 1);
+    ASSERT_EQ(data.WriteSystemData(temp_.path(), "option.dat", log_.Log()), 1);
+    EXPECT_EQ(platform::testing::ReadText(File()), stored);
+
+    // What the player changed in the options meanwhile is kept as well.
+    data.Options().bgmVolume = 1;
+    ASSERT_EQ(data.WriteSystemData(temp_.path(), "option.dat", log_.Log()), 1);
+    CSystemData again{vars_};
+    vars_.SetValue("G_seen", 0);
+    ASSERT_EQ(again.ReadSystemData(temp_.path(), "option.dat", log_.Log()), 1);
+    EXPECT_EQ(again.Options().bgmVolume, 1);
+    EXPECT_EQ(vars_.GetValue("G_seen"), 1);
+
+    // Once the table can be read, the variables are written from it again.
+    const game::ArchiveReader table = [](std::string_view, std::vector<uint8_t>& bytes) {
+        bytes.assign(kTable, kTable + sizeof kTable - 1);
+        return true;
+    };
+    ASSERT_EQ(data.LoadVariables(table), 1);
+    none.SetValue("local", 9);
+    EXPECT_EQ(data.ToBytes()[8 + 48 + 36], 9);
+    EXPECT_TRUE(log_.lines.empty());
 }
 
 }  // namespace

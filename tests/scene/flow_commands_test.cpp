@@ -403,4 +403,39 @@ TEST_F(FlowCommandsTest, WebJumpOpensTheAddressAsItStands) {
     EXPECT_EQ(Backend().dialogs().OpenedUrls(), expected);
 }
 
+TEST_F(FlowCommandsTest, ReadFlagsFollowAJumpACallAndAReturnIntoAnotherFile) {
+    AddScript("main.txt", "one<KW><Jump other.txt, far>two<KW><JumpR other.txt, far>three<KW>");
+    AddScript("other.txt", "a<KW>b<KW>[far]c<KW><Return>");
+    Start("main.txt");
+    // Each tag runs with the position behind it, as the runner leaves it.
+    const int jumpAt = Behind("<Jump other.txt, far>");
+    const int callAt = Behind("<JumpR other.txt, far>");
+    struct Step {
+        const char* what;
+        int from;  // -1: where the last step left it
+        const char* tag;
+        const char* file;
+        int line;  // waits passed in that file
+    } steps[] = {
+        {"jump", jumpAt, "<Jump other.txt, far>", "other.txt", 2},
+        {"call", callAt, "<JumpR other.txt, far>", "other.txt", 2},
+        {"return", -1, "<Return>", "main.txt", 2},
+    };
+    for (const Step& s : steps) {
+        if (s.from >= 0) {
+            script.Load("main.txt");
+            script.SetPosition(s.from);
+            kidoku.SelectFile("main.txt", s.from);
+        }
+        // The counter starts out wrong, so that only a repositioning gets it right.
+        for (int i = 0; i < 3; ++i)
+            kidoku.NextLine();
+        Exec(s.tag);
+        EXPECT_EQ(kidoku.CurrentFileName(), s.file) << s.what;
+        EXPECT_EQ(kidoku.CurrentLine(), s.line) << s.what;
+    }
+    EXPECT_EQ(script.Position(), callAt);
+    EXPECT_TRUE(log.empty()) << log.front();
+}
+
 }  // namespace

@@ -7,10 +7,12 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/task_manager.h"
 #include "game/game_app.h"
 #include "game/game_entry.h"
+#include "game/system_data.h"
 #include "game/variable_list.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/messages.h"
@@ -30,7 +32,12 @@ public:
             body();
         return 0;
     }
+    void StartTitle(int intro) override {
+        titleStarts.push_back(intro);
+        CGameApp::StartTitle(intro);
+    }
     std::function<void()> body;
+    std::vector<int> titleStarts;  // the argument of each start of the title
 };
 
 class GameMainTest : public testing::Test {
@@ -177,6 +184,52 @@ TEST_F(GameMainTest, AReturnToTheTitleFromUnderAScreenLeavesTheForegroundOut) {
         // The play is over: nothing of it may draw over the title.
         EXPECT_FALSE(tasks.IsLinked(&game.GetDrawMessage()));
     });
+}
+
+TEST_F(GameMainTest, TheTitleComesBackWithItsIntroOnlyAfterTheSpecialPlay) {
+    struct Row {
+        int mode;
+        int intro;  // 0: with the intro
+    } rows[] = {
+        {CGameMain::kNormalPlay, 1},
+        {CGameMain::kSceneReplay, 1},
+        {CGameMain::kSpecialPlay, 0},
+    };
+    for (const Row& row : rows) {
+        Run([&](SceneGame& game) {
+            CGameMain& scene = game.GetScene();
+            scene.StartPlay({}, {});
+            scene.SetExtrasMode(row.mode);
+            scene.ReturnToTitle();
+            EXPECT_EQ(game.titleStarts, std::vector<int>{row.intro}) << row.mode;
+        });
+    }
+}
+
+TEST_F(GameMainTest, TheSettingsChooseTheWindowFullScreenOrTheWideLayoutAtStartUp) {
+    struct Row {
+        int windowed;
+        int wide;
+        int fullScreen;
+        int wideActive;
+    } rows[] = {
+        {1, 0, 0, 0},
+        {1, 1, 0, 0},  // the wide layout is a full screen one
+        {0, 0, 1, 0},
+        {0, 1, 1, 1},
+    };
+    for (const Row& row : rows) {
+        CVariableList variables;
+        CSystemData settings(variables);
+        settings.Options().windowed = row.windowed;
+        settings.Options().wide = row.wide;
+        ASSERT_EQ(settings.WriteSystemData(folder.game(), CSystemData::kFileName, {}), 1);
+        Run([&](SceneGame& game) {
+            EXPECT_EQ(game.GetDraw().IsFullScreen(), row.fullScreen) << row.windowed << row.wide;
+            EXPECT_EQ(game.GetDraw().IsWideActive(), row.wideActive) << row.windowed << row.wide;
+            game.Shutdown();
+        });
+    }
 }
 
 }  // namespace

@@ -346,4 +346,27 @@ TEST_F(ScenePlayTest, TheEndOfPlayWritesTheReadFlags) {
     EXPECT_TRUE(play.script.AtEnd());
 }
 
+// A global lives in the settings file: every new play takes it from there, the rest from the
+// variable table.
+class NewPlayGlobalsTest : public testing::Test, public PlayFixture {
+protected:
+    NewPlayGlobalsTest()
+        : PlayFixture(std::string(scene_test::kVariables) + "INT,G_ending,0,0,3\r\n") {}
+};
+
+TEST_F(NewPlayGlobalsTest, ANewPlayTakesTheGlobalsFromTheSettingsFile) {
+    AddScript("main.txt", "<Inc x>");
+    BuildReadFlags();
+    variables.SetValue("G_ending", 2);
+    play.GetSystemData().SetCgSeen(11);
+    ASSERT_EQ(play.GetSystemData().WriteSystemData(Base(), "option.dat", {}), 1);
+    variables.SetValue("x", 5);
+    play.GetSystemData().ResetOptions();
+
+    play.BeginPlay({}, {});
+    EXPECT_EQ(Value("G_ending"), 2);
+    EXPECT_EQ(Value("x"), 0);
+    EXPECT_EQ(play.GetSystemData().IsCgSeen(11), 1);
+}
+
 }  // namespace

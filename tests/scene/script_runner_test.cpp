@@ -222,4 +222,18 @@ TEST_F(ScriptRunnerTest, AScriptThatCouldNotBeLoadedEndsAtOnce) {
     EXPECT_EQ(log.size(), 1u);
 }
 
+TEST_F(ScriptRunnerTest, TextTooLongForOneUnitShowsItsBoxOncePerScriptEvenInALoop) {
+    AddScript("main.txt", "[loop]" + std::string(1100, 'a') + "<KW><Jump loop>");
+    AddScript("other.txt", std::string(1100, 'b') + "<KW>");
+    Start("main.txt");
+    for (int i = 0; i < 3; ++i)
+        Step();
+    EXPECT_EQ(Backend().dialogs().Boxes().size(), 1u);
+    // Another script is another text, and its overflow is told again.
+    script.Load("other.txt");
+    script.SetPosition(0);
+    Step();
+    EXPECT_EQ(Backend().dialogs().Boxes().size(), 2u);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,8 @@ TEST_F(VelmoraArcTest, PackedAndPlainArchivesUnpackByteForByte) {
         {"main.txt", "テキスト<KW>\r\n"},
         {"bg01.bmp", picture},
         {"a", "x"},
+        {"Title_BG.Bmp", "case as stored"},
+        {"ＣＧ一覧Ａ.TXT", "full-width letters keep their form"},
     };
     std::vector<std::string> paths;
     for (const auto& [name, content] : files)
@@ -113,9 +116,16 @@ TEST_F(VelmoraArcTest, PackedAndPlainArchivesUnpackByteForByte) {
             fs::remove_all(dir() / "out");
             Result unpacked = Run({"unpack", "--key", "Abcd", arc, Path("out")});
             ASSERT_EQ(unpacked.exitCode, 0) << unpacked.err;
+            // Pack then unpack gives back the names as they were, case and all.
+            std::set<std::string> names;
+            for (const auto& item : fs::directory_iterator(dir() / "out"))
+                names.insert(item.path().filename().string());
+            std::set<std::string> expected;
             for (const auto& [name, content] : files) {
+                expected.insert(name);
                 EXPECT_EQ(ReadText(dir() / "out" / name), content) << name << " packed " << packed;
             }
+            EXPECT_EQ(names, expected);
         }
     }
     // Packing shrinks what repeats.
@@ -129,14 +139,15 @@ TEST_F(VelmoraArcTest, ListShowsEveryEntryInNameOrder) {
     ASSERT_EQ(Run({"pack", Path("l.arc"), b, a}).exitCode, 0);
     Result r = Run({"list", Path("l.arc")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    // Entries as the game sees them: lower-cased names, smallest first; data behind the index.
+    // Entries in the game's lookup order (lower-cased names, smallest first) under their stored
+    // names; data behind the index.
     EXPECT_NE(r.out.find("# 2 entries, plain\n"), std::string::npos) << r.out;
     const size_t dataStart = 8 + 2 * 44;
     EXPECT_NE(r.out.find("a.txt\t" + std::to_string(dataStart + 4) + "\t2\t2\n"), std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("b.txt\t" + std::to_string(dataStart) + "\t4\t4\n"), std::string::npos)
+    EXPECT_NE(r.out.find("B.txt\t" + std::to_string(dataStart) + "\t4\t4\n"), std::string::npos)
         << r.out;
-    EXPECT_LT(r.out.find("a.txt"), r.out.find("b.txt"));
+    EXPECT_LT(r.out.find("a.txt"), r.out.find("B.txt"));
 }
 
 TEST_F(VelmoraArcTest, BrokenArchiveIsAnErrorWithItsReason) {

@@ -225,7 +225,9 @@ int Unpack(const Options& options) {
     for (const auto& [name, entry] : archive.GetNameMap()) {
         if (entry.storedSize == 0)
             continue;
-        const std::string utf8 = platform::Cp932ToUtf8(name);
+        // The file takes the entry's name as stored, in its own case; the map's key is only
+        // the lookup form.
+        const std::string utf8 = platform::Cp932ToUtf8(entry.Name());
         if (!IsPlainFileName(utf8)) {
             result = Fail(utf8 + ": not a plain file name, skipped");
             continue;
@@ -251,7 +253,7 @@ int List(const Options& options) {
     std::printf("# %u entries, %s\n# name\toffset\tstored\tunpacked\n", archive.GetCount(),
                 archive.IsCompressed() ? "packed" : "plain");
     for (const auto& [name, entry] : archive.GetNameMap()) {
-        std::printf("%s\t%u\t%u\t%u\n", platform::Cp932ToUtf8(name).c_str(), entry.offset,
+        std::printf("%s\t%u\t%u\t%u\n", platform::Cp932ToUtf8(entry.Name()).c_str(), entry.offset,
                     entry.storedSize, entry.unpackedSize);
     }
     if (archive.GetLeftOutCount())
