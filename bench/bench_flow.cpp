@@ -91,7 +91,7 @@ void BM_SkipFlowScript(benchmark::State& state) {
     kidoku.Build(names, read);
     QuietHost host;
     CScenePlay play(variables);
-    play.Attach({read, read, {}, &kidoku, {}, &host});
+    play.Attach({read, read, {}, &kidoku, {}, &host, {}, nullptr, nullptr});
     play.Commands().Set(Command::KW, KeyWait);
     play.BeginPlay("flow.txt", {});
     // Every line was read in an earlier play, so skip runs through.

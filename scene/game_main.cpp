@@ -3,11 +3,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/alpha_plane.h"
 #include "engine/draw.h"
 #include "engine/task_manager.h"
 #include "game/game_app.h"
+#include "game/picture_source.h"
 #include "game/system_data.h"
 #include "platform/messages.h"
+#include "platform/random.h"
 #include "presentation/weather.h"
 #include "scene/draw_message.h"
 #include "velmora_game/game_texts.h"
@@ -58,6 +61,17 @@ void CGameMain::Wire() {
     services.readFlags = &app.GetKidoku();
     services.baseFolder = app.GetBaseFolder();
     services.host = this;
+    services.images.loadPicture = game::AppPictureLoader();
+    services.images.loadAlphaPlane = [](std::string_view name, CAlphaPlane& plane) {
+        return App().LoadAlphaPlane(name, plane, nullptr) == 1;
+    };
+    services.images.readData = services.readData;
+    services.images.log = services.log;
+    services.images.preloads = &app.GetAnimePreloads();
+    services.images.sprites = &app.GetSpriteAnime();
+    services.images.random = &platform::GlobalRandom();
+    services.aliases = &app.GetImageAliases();
+    services.cgList = &app.GetEventCgList();
     play_.Attach(std::move(services));
 }
 
@@ -169,11 +183,41 @@ void CGameMain::Update() {
 }
 
 void CGameMain::OnDraw() {
-    // No image slot draws yet: the scene is black behind the cinema-scope bars, which still
-    // slide a step each frame.
-    CDirectDrawSurface* target = App().GetDraw().GetSecondarySurface();
-    target->Fill(0, 0, 0);
-    play_.slots.StepScope();
+    play_.composer.RenderScene(*App().GetDraw().GetSecondarySurface(), App().IsMovieEnabled(), 0,
+                               MovieView());
+}
+
+SceneMovieView CGameMain::MovieView() {
+    // The movie player's frames and stills come with the movies; until then a movie started by
+    // the script shows its still picture, which it has none of yet: black.
+    SceneMovieView view;
+    view.active = play_.advance.movieActive != 0;
+    view.loops = play_.movieLoop != 0;
+    return view;
+}
+
+int CGameMain::RenderSceneMovie(CDirectDrawSurface& target) {
+    return play_.composer.RenderWithZooms(target, 1, 1, MovieView());
+}
+
+int CGameMain::RenderSceneStill(CDirectDrawSurface& target) {
+    return play_.composer.RenderWithZooms(target, 0, 0, MovieView());
+}
+
+int CGameMain::DrawFrame(CDirectDrawSurface& target, int withWindows, int movieFrame) {
+    play_.composer.RenderWithZooms(target, movieFrame, 1, MovieView());
+    // The windows and the button bar draw themselves once they exist.
+    static_cast<void>(withWindows);
+    return 1;
+}
+
+int CGameMain::DrawSlotHighlights(CDirectDrawSurface& target) {
+    return play_.composer.DrawSlotHighlights(target);
+}
+
+int CGameMain::SetWeatherVisible(int on) {
+    static_cast<void>(on);
+    return 1;
 }
 
 int CGameMain::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {

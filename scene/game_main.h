@@ -103,6 +103,20 @@ public:
 
     CDirectDrawSurface& GetCountdown(int index) { return countdown_[index]; }
 
+    // --- The scene behind the screens ---
+
+    // The scene with the movie's frame (or its still) and the zoom windows, for a screen opened
+    // over it to draw each frame behind itself; 1.
+    int RenderSceneMovie(CDirectDrawSurface& target);
+    int RenderSceneStill(CDirectDrawSurface& target);
+    // The scene with the zoom windows (and the windows and bar once they draw): the background
+    // of the save and load screen.
+    int DrawFrame(CDirectDrawSurface& target, int withWindows, int movieFrame);
+    // The highlight of every slot's picture (save thumbnails).
+    int DrawSlotHighlights(CDirectDrawSurface& target);
+    // The weather effects that run stop drawing (0) or draw again (1).
+    int SetWeatherVisible(int on);
+
     // --- Task ---
 
     // Phase 0: the scene's rules and the script.
@@ -117,6 +131,7 @@ private:
     // The application's files, read flags and log, taken when a play or the settings start:
     // the application opens its archives after it created the scene.
     void Wire();
+    SceneMovieView MovieView();
     // The settings' right-click action; `wasSkipping`: skip ran before the click stopped it.
     int OnRightClick(bool wasSkipping);
 

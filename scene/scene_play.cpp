@@ -16,6 +16,7 @@
 namespace {
 
 constexpr char kQuickSave[] = "saveq.sav";
+constexpr char kHighlightTable[] = "highlight.csv";
 constexpr char kSelectionSave[] = "save_sel.sav";
 constexpr char kDateVariable[] = "DATE";
 constexpr char kSpecialLabel[] = "top";
@@ -30,12 +31,14 @@ uint32_t Now() {
 CScenePlay::CScenePlay(CVariableList& variables)
     : variables_(variables),
       systemData_(std::make_unique<CSystemData>(variables)),
+      images_{surfaces, composer, weather},
       context_{variables_, systemData_->Options(),
                script,     advance,
                windows,    choices,
                slots,      zooms,
                sound,      *this,
-               commands_,  platform::GlobalRandom()} {
+               commands_,  platform::GlobalRandom(),
+               &images_} {
     RegisterFlowCommands(commands_);
 }
 
@@ -44,6 +47,12 @@ CScenePlay::~CScenePlay() = default;
 void CScenePlay::Attach(SceneServices services) {
     services_ = std::move(services);
     script.Attach(services_.readScript, services_.readFlags, services_.log);
+    slots.SetServices(&services_.images);
+    zooms.SetServices(&services_.images);
+    images_.services = &services_.images;
+    images_.aliases = services_.aliases;
+    images_.cgList = services_.cgList;
+    images_.systemData = systemData_.get();
 }
 
 OptionBlock& CScenePlay::Options() {
@@ -58,6 +67,8 @@ void CScenePlay::InitPlay(std::string_view name) {
     slots.sceneChanged = 0;
     sound.ApplyVolumes();
     choices.Clear();
+    surfaces.Create();
+    composer.LoadHighlightTable(kHighlightTable, services_.readData);
     script.Clear();
     script.Load(name.empty() ? std::string_view(kMainScript) : name);
     slots.Create(CSceneSlots::kDefaultSlots);
@@ -99,6 +110,7 @@ void CScenePlay::EndPlay() {
     slots.Release();
     zooms.Release();
     sound.Release();
+    surfaces.Release();
     choices.listActive = 0;
     if (services_.readFlags)
         services_.readFlags->Save(services_.baseFolder, CKidoku::kFileName, services_.log);

@@ -11,17 +11,23 @@
 #include <string_view>
 
 #include "game/file_source.h"
+#include "platform/random.h"
 #include "scene/command_table.h"
 #include "scene/scene_advance.h"
 #include "scene/scene_choices.h"
+#include "scene/scene_composer.h"
 #include "scene/scene_context.h"
 #include "scene/scene_extras.h"
+#include "scene/scene_images.h"
 #include "scene/scene_script.h"
 #include "scene/scene_slots.h"
 #include "scene/scene_sound.h"
+#include "scene/scene_surfaces.h"
 #include "scene/scene_windows.h"
 #include "scene/scene_zooms.h"
 
+class CEventCgList;
+class CImageAliasTable;
 class CKidoku;
 class CSystemData;
 class CVariableList;
@@ -36,15 +42,10 @@ struct SceneServices {
     CKidoku* readFlags = nullptr;
     std::filesystem::path baseFolder;  // "sys\" and "save\" lie below it
     SceneHost* host = nullptr;
-};
-
-// Rain, snow and leaves: on flag, then power, speed, angle and randomness. Saved games hand them
-// back to the effects.
-struct WeatherRecord {
-    using Group = std::array<int, 5>;
-    Group rain{0, 100, 0, 0, 5};
-    Group snow{0, 1000, 0, 0, 5};
-    Group leaf{0, 300, 5, 10, 10};
+    // The scene's pictures, animations and the tables the image commands consult.
+    ImageServices images;
+    const CImageAliasTable* aliases = nullptr;
+    const CEventCgList* cgList = nullptr;
 };
 
 class CScenePlay : public ScenePlayControl {
@@ -117,6 +118,8 @@ public:
     CSceneSound sound;
     CSceneExtras extras;
     WeatherRecord weather;
+    CSceneSurfaces surfaces;
+    CSceneComposer composer{slots, zooms, surfaces, platform::GlobalRandom()};
     int movieLoop = 0;      // the script's movie loops (and so holds nothing)
     int overlayResume = 0;  // put the foreground and the bar back at the next update
 
@@ -134,5 +137,6 @@ private:
     std::unique_ptr<CSystemData> systemData_;
     CommandSet commands_;
     SceneServices services_;
+    SceneImages images_;
     SceneContext context_;
 };

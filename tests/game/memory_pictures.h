@@ -3,8 +3,12 @@
 // headless backend (8888 unless told otherwise), an archive in memory that holds BMP pictures
 // with and without an alpha plane and any other file, and the loaders the game's objects take.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,7 @@
 #include "engine/direct_draw_manager.h"
 #include "engine/direct_draw_surface.h"
 #include "engine/pixel_format.h"
+#include "engine/png_codec.h"
 #include "game/file_source.h"
 #include "game/picture_source.h"
 #include "platform/headless/headless_backend.h"
@@ -36,10 +41,38 @@ inline Bytes Picture(int w, int h, uint8_t r, uint8_t g, uint8_t b, int alpha = 
                      static_cast<size_t>(w));
 }
 
+// The same as an 8-bit RGB PNG.
+inline Bytes PngPicture(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 3);
+    for (size_t i = 0; i < rows.size(); i += 3) {
+        rows[i] = r;
+        rows[i + 1] = g;
+        rows[i + 2] = b;
+    }
+    PngSource source;
+    source.width = w;
+    source.height = h;
+    source.rows = rows.data();
+    source.rowBytes = static_cast<size_t>(w) * 3;
+    return EncodePng(source);
+}
+
 struct Rgb8 {
     int r = 0, g = 0, b = 0;
     friend bool operator==(const Rgb8&, const Rgb8&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Rgb8& c) {
+        return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+    }
 };
+
+// Blends round either way, as the processor's extensions do: one step apart is the same colour.
+inline testing::AssertionResult Near(const Rgb8& actual, const Rgb8& expected) {
+    if (std::abs(actual.r - expected.r) <= 1 && std::abs(actual.g - expected.g) <= 1 &&
+        std::abs(actual.b - expected.b) <= 1) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << actual << " is not " << expected;
+}
 
 // The colour of pixel (x, y) of a surface, widened to 8 bits.
 inline Rgb8 PixelOf(CDirectDrawSurface& surface, int x, int y) {
@@ -57,6 +90,10 @@ class MemoryPictures {
 public:
     MemoryPictures() : backend_(platform::headless::InstallHeadless()) {
         GetDirectDrawManager().Init(0, 0);
+        // The screen's format is taken from the primary surface.
+        GetDirectDrawManager().CreatePrimarySurface(primary_);
+        // The application builds the blend tables at start-up; the blends read them.
+        CDIB::BuildBlendTables();
     }
     ~MemoryPictures() { GetDirectDrawManager().ClearSurfaces(); }
     MemoryPictures(const MemoryPictures&) = delete;
@@ -99,6 +136,7 @@ public:
 
 private:
     platform::headless::HeadlessBackend& backend_;
+    CDirectDrawSurface primary_;
     std::map<std::string, Bytes> files_;
     CArchiveFile archive_;
     bool dirty_ = true;
