@@ -16,12 +16,15 @@
 #include "game/option_block.h"
 #include "game/screen_task.h"
 #include "scene/scene_host.h"
+#include "scene/scene_images.h"
 #include "scene/scene_play.h"
 
 class CSystemData;
 class CVariableList;
 
-class CGameMain : public CScreenTask, private SceneHost {
+class CTransitionTask;
+
+class CGameMain : public CScreenTask, private SceneHost, private ImageHost {
 public:
     static constexpr int kCountdownCount = 5;
 
@@ -132,6 +135,9 @@ private:
     // the application opens its archives after it created the scene.
     void Wire();
     SceneMovieView MovieView();
+    // Cross-fades the back surface over a second from `oldPicture` (a copy of the screen as it
+    // stands) to `newPicture`; true when the fade runs.
+    bool StartCross(CDirectDrawSurface& oldPicture, CDirectDrawSurface& newPicture);
     // The settings' right-click action; `wasSkipping`: skip ran before the click stopped it.
     int OnRightClick(bool wasSkipping);
 
@@ -154,7 +160,18 @@ private:
     bool IsMovieFinished() override { return true; }
     void OnPlayEnded() override;
 
+    // ImageHost
+    bool StartTransition(const SceneTransition& transition) override;
+    WeatherEffects Weather() override;
+    CMovieDxShow* Movie() override;
+    bool IsMpgMovie() const override;
+
     CScenePlay play_;
+    // The transition the scene waits for, until its callback came; a play that ends first
+    // cancels it.
+    CTransitionTask* transition_ = nullptr;
+    // Between StartPlay and the end of the play: a callback that comes later finds no play.
+    bool playing_ = false;
     std::array<CDirectDrawSurface, kCountdownCount> countdown_;
     // Stands for the button bar's first top-level button until the bar shows its own.
     bool barButtonVisible_ = false;

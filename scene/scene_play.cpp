@@ -10,6 +10,7 @@
 #include "platform/random.h"
 #include "platform/text.h"
 #include "scene/flow_commands.h"
+#include "scene/image_commands.h"
 #include "scene/scene_host.h"
 #include "scene/script_runner.h"
 
@@ -40,6 +41,7 @@ CScenePlay::CScenePlay(CVariableList& variables)
                commands_,  platform::GlobalRandom(),
                &images_} {
     RegisterFlowCommands(commands_);
+    RegisterImageCommands(commands_);
 }
 
 CScenePlay::~CScenePlay() = default;
@@ -53,6 +55,8 @@ void CScenePlay::Attach(SceneServices services) {
     images_.aliases = services_.aliases;
     images_.cgList = services_.cgList;
     images_.systemData = systemData_.get();
+    images_.movie = &movie;
+    images_.host = services_.imageHost;
 }
 
 OptionBlock& CScenePlay::Options() {
@@ -63,7 +67,7 @@ void CScenePlay::InitPlay(std::string_view name) {
     windows.Clear();
     advance.keyWait = 0;
     advance.movieActive = 0;
-    movieLoop = 0;
+    movie = MovieRecord{};
     slots.sceneChanged = 0;
     sound.ApplyVolumes();
     choices.Clear();

@@ -46,6 +46,7 @@ struct SceneServices {
     ImageServices images;
     const CImageAliasTable* aliases = nullptr;
     const CEventCgList* cgList = nullptr;
+    ImageHost* imageHost = nullptr;
 };
 
 class CScenePlay : public ScenePlayControl {
@@ -100,7 +101,7 @@ public:
     // The key wait ends (a click, auto or skip); voices stop when the player asks for it.
     void OnAdvance();
     // A movie that does not loop holds the script.
-    bool IsMovieBlocking() const { return advance.movieActive != 0 && movieLoop == 0; }
+    bool IsMovieBlocking() const { return advance.movieActive != 0 && movie.loop == 0; }
 
     // --- Settings ---
 
@@ -120,7 +121,7 @@ public:
     WeatherRecord weather;
     CSceneSurfaces surfaces;
     CSceneComposer composer{slots, zooms, surfaces, platform::GlobalRandom()};
-    int movieLoop = 0;      // the script's movie loops (and so holds nothing)
+    MovieRecord movie;      // the script's movie; a looping one holds nothing
     int overlayResume = 0;  // put the foreground and the bar back at the next update
 
     // The command table; each group of commands registers itself here.

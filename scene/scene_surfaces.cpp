@@ -21,4 +21,5 @@ void CSceneSurfaces::Release() {
     src.Release();
     for (CDirectDrawSurface& surface : work)
         surface.Release();
+    maskPlane.Destroy();
 }

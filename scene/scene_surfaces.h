@@ -20,6 +20,8 @@ struct CSceneSurfaces {
     CDirectDrawSurface dst;
     CDirectDrawSurface src;
     std::array<CDirectDrawSurface, kWorkCount> work;
+    // The mask of the mask transitions.
+    CAlphaPlane maskPlane;
 };
 
 // Makes `surface` w x h (released first when it held a picture) filled with one colour; 1.

@@ -30,6 +30,18 @@ public:
             body();
         return 0;
     }
+    // A play starts behind a cross-fade of a second: the scene runs again once the fade called
+    // it back. False when it did not come back.
+    bool StartPlayed(std::string_view script) {
+        GetScene().StartPlay(script, {});
+        for (int frame = 0; frame < 100; ++frame) {
+            if (!StepFrame())
+                return false;
+            if (GetTaskList().IsLinked(&GetScene()))
+                return true;
+        }
+        return false;
+    }
     std::function<void()> body;
 };
 
@@ -63,16 +75,17 @@ TEST_F(GameMainTest, APlayRunsTheSceneAndItsForegroundUntilTheTitleReturn) {
         CTaskManager& tasks = game.GetTaskList();
         EXPECT_FALSE(tasks.IsLinked(&scene));
 
-        scene.StartPlay({}, {});
-        EXPECT_TRUE(tasks.IsLinked(&scene));
+        ASSERT_TRUE(game.StartPlayed({}));
         EXPECT_TRUE(tasks.IsLinked(&game.GetDrawMessage()));
         EXPECT_EQ(game.GetDrawMessage().GetTarget(), game.GetDraw().GetSecondarySurface());
         EXPECT_EQ(scene.Play().script.FileName(), "main.txt");
+        // The fade ran the script nothing yet.
+        EXPECT_EQ(game.GetVariables().GetValue("f_day"), 1);
         ASSERT_TRUE(game.StepFrame());
         EXPECT_EQ(game.GetVariables().GetValue("f_day"), 2);
 
         // A new play from another script: the variables start from their declarations again.
-        scene.StartPlay("second.txt", {});
+        ASSERT_TRUE(game.StartPlayed("second.txt"));
         ASSERT_TRUE(game.StepFrame());
         EXPECT_EQ(game.GetVariables().GetValue("f_day"), 5);
         EXPECT_EQ(scene.GetExtrasMode(), CGameMain::kDemo);
@@ -92,7 +105,7 @@ TEST_F(GameMainTest, APlayRunsTheSceneAndItsForegroundUntilTheTitleReturn) {
 TEST_F(GameMainTest, TheScenesMouseAndKeysFeedItsClickStateAndStopItsModes) {
     Run([&](SceneGame& game) {
         CGameMain& scene = game.GetScene();
-        scene.StartPlay({}, {});
+        ASSERT_TRUE(game.StartPlayed({}));
         OptionBlock& options = scene.GetOptions();
         CSceneAdvance& advance = scene.Play().advance;
 
@@ -137,7 +150,7 @@ TEST_F(GameMainTest, AScreenOverTheSceneEndsItAndItsEndCallbackStartsItAgain) {
     Run([&](SceneGame& game) {
         CGameMain& scene = game.GetScene();
         CTaskManager& tasks = game.GetTaskList();
-        scene.StartPlay({}, {});
+        ASSERT_TRUE(game.StartPlayed({}));
         ASSERT_TRUE(game.StepFrame());
 
         // As a screen does once it has faded in.
@@ -161,7 +174,7 @@ TEST_F(GameMainTest, AReturnToTheTitleFromUnderAScreenLeavesTheForegroundOut) {
     Run([&](SceneGame& game) {
         CGameMain& scene = game.GetScene();
         CTaskManager& tasks = game.GetTaskList();
-        scene.StartPlay({}, {});
+        ASSERT_TRUE(game.StartPlayed({}));
         ASSERT_TRUE(game.StepFrame());
         // A screen over the scene took the foreground out, then asked for the title.
         scene.SuspendOverlays(1);
