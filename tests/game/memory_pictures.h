@@ -88,7 +88,9 @@ inline Rgb8 PixelOf(CDirectDrawSurface& surface, int x, int y) {
 
 class MemoryPictures {
 public:
-    MemoryPictures() : backend_(platform::headless::InstallHeadless()) {
+    MemoryPictures() : MemoryPictures(platform::headless::InstallHeadless()) {}
+    // Over a backend the test installed already.
+    explicit MemoryPictures(platform::headless::HeadlessBackend& backend) : backend_(backend) {
         GetDirectDrawManager().Init(0, 0);
         // The screen's format is taken from the primary surface.
         GetDirectDrawManager().CreatePrimarySurface(primary_);

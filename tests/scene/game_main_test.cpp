@@ -14,6 +14,7 @@
 #include "game/variable_list.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/messages.h"
+#include "presentation/transitions.h"
 #include "scene/draw_message.h"
 #include "tests/game/game_folder.h"
 
@@ -185,6 +186,39 @@ TEST_F(GameMainTest, AReturnToTheTitleFromUnderAScreenLeavesTheForegroundOut) {
         EXPECT_FALSE(tasks.IsLinked(&scene));
         // The play is over: nothing of it may draw over the title.
         EXPECT_FALSE(tasks.IsLinked(&game.GetDrawMessage()));
+    });
+}
+
+TEST_F(GameMainTest, ThePlayOpensWithAQuantisedSecondsFadeThatAClickOrTheEndOfThePlayEnds) {
+    Run([&](SceneGame& game) {
+        CGameMain& scene = game.GetScene();
+        CTaskManager& tasks = game.GetTaskList();
+        const uint32_t start = backend.clock().NowMs();
+        ASSERT_TRUE(game.StartPlayed({}));
+        // 1000 ms in 255 steps of 3 ms; the frame that passes the last step calls back.
+        const uint32_t took = backend.clock().NowMs() - start;
+        EXPECT_GE(took, 765u);
+        EXPECT_LT(took, 765u + 40u);
+
+        // A click ends the fade at its next frame and starts the scene again.
+        scene.StartPlay({}, {});
+        ASSERT_TRUE(game.StepFrame());
+        EXPECT_FALSE(tasks.IsLinked(&scene));
+        game.GetUpdateCross().WndProc(nullptr, platform::WM_LBUTTONUP, 0, 0);
+        ASSERT_TRUE(game.StepFrame());
+        EXPECT_TRUE(tasks.IsLinked(&scene));
+        EXPECT_FALSE(game.GetUpdateCross().IsRunning());
+
+        // A play that ends while its fade runs stays ended: the fade ends without calling back.
+        scene.StartPlay({}, {});
+        ASSERT_TRUE(game.StepFrame());
+        scene.ReturnToTitle();
+        EXPECT_FALSE(game.GetUpdateCross().IsRunning());
+        for (int frame = 0; frame < 40; ++frame)
+            ASSERT_TRUE(game.StepFrame());
+        EXPECT_FALSE(tasks.IsLinked(&scene));
+        EXPECT_EQ(scene.OnChildDone(), 0);
+        EXPECT_FALSE(tasks.IsLinked(&scene));
     });
 }
 
