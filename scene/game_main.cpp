@@ -261,7 +261,15 @@ int CGameMain::DrawSlotHighlights(CDirectDrawSurface& target) {
 }
 
 int CGameMain::SetWeatherVisible(int on) {
-    static_cast<void>(on);
+    CGameApp& app = App();
+    CTaskManager& tasks = app.GetTaskList();
+    const auto set = [&](auto& effect) {
+        if (tasks.IsLinked(&effect))
+            effect.SetEnabled(on);
+    };
+    set(app.GetEasyRain());
+    set(app.GetEasySnow());
+    set(app.GetEasyLeaf());
     return 1;
 }
 

@@ -3,10 +3,7 @@
 // headless backend (8888 unless told otherwise), an archive in memory that holds BMP pictures
 // with and without an alpha plane and any other file, and the loaders the game's objects take.
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <map>
 #include <ostream>
 #include <string>
@@ -65,14 +62,6 @@ struct Rgb8 {
     }
 };
 
-// Blends round either way, as the processor's extensions do: one step apart is the same colour.
-inline testing::AssertionResult Near(const Rgb8& actual, const Rgb8& expected) {
-    if (std::abs(actual.r - expected.r) <= 1 && std::abs(actual.g - expected.g) <= 1 &&
-        std::abs(actual.b - expected.b) <= 1) {
-        return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure() << actual << " is not " << expected;
-}
 
 // The colour of pixel (x, y) of a surface, widened to 8 bits.
 inline Rgb8 PixelOf(CDirectDrawSurface& surface, int x, int y) {

@@ -2,6 +2,9 @@
 // The scene's pictures without the scene: slots, zoom windows, the play's surfaces and the
 // composer over pictures and files made in memory.
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <string>
 
 #include "game/anime_preload_list.h"
@@ -13,6 +16,19 @@
 #include "scene/scene_surfaces.h"
 #include "scene/scene_zooms.h"
 #include "tests/game/memory_pictures.h"
+
+namespace game_testing {
+
+// Blends round either way, as the processor's extensions do: one step apart is the same colour.
+inline testing::AssertionResult Near(const Rgb8& actual, const Rgb8& expected) {
+    if (std::abs(actual.r - expected.r) <= 1 && std::abs(actual.g - expected.g) <= 1 &&
+        std::abs(actual.b - expected.b) <= 1) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << actual << " is not " << expected;
+}
+
+}  // namespace game_testing
 
 namespace scene_test {
 
