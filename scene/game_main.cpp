@@ -90,6 +90,8 @@ void CGameMain::StartPlay(std::string_view script, std::string_view save) {
     play_.advance.clickState = CSceneAdvance::kNoClick;
     App().GetDrawMessage().Start(App().GetDraw().GetSecondarySurface());
     playing_ = true;
+    // "movie.ini" is a file: read once a play, not once a frame.
+    movieFrames_ = app.IsMovieEnabled();
     play_.BeginPlay(script, save);
     // The opening picture is drawn in the work page: drawn into Dst, it would be the source of
     // its own copy.
@@ -228,7 +230,7 @@ void CGameMain::Update() {
 }
 
 void CGameMain::OnDraw() {
-    play_.composer.RenderScene(*App().GetDraw().GetSecondarySurface(), App().IsMovieEnabled(), 0,
+    play_.composer.RenderScene(*App().GetDraw().GetSecondarySurface(), movieFrames_, 0,
                                MovieView());
 }
 

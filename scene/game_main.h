@@ -172,6 +172,8 @@ private:
     CTransitionTask* transition_ = nullptr;
     // Between StartPlay and the end of the play: a callback that comes later finds no play.
     bool playing_ = false;
+    // Movies are shown (1) or only their stills (0), as "movie.ini" says.
+    int movieFrames_ = 1;
     std::array<CDirectDrawSurface, kCountdownCount> countdown_;
     // Stands for the button bar's first top-level button until the bar shows its own.
     bool barButtonVisible_ = false;

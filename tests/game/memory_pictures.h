@@ -62,7 +62,6 @@ struct Rgb8 {
     }
 };
 
-
 // The colour of pixel (x, y) of a surface, widened to 8 bits.
 inline Rgb8 PixelOf(CDirectDrawSurface& surface, int x, int y) {
     DeviceContext dc;
@@ -86,7 +85,8 @@ public:
         // The application builds the blend tables at start-up; the blends read them.
         CDIB::BuildBlendTables();
     }
-    ~MemoryPictures() { GetDirectDrawManager().ClearSurfaces(); }
+    // The display goes with the backend: a later test must not draw through it.
+    ~MemoryPictures() { GetDirectDrawManager().Init(0, 1); }
     MemoryPictures(const MemoryPictures&) = delete;
     MemoryPictures& operator=(const MemoryPictures&) = delete;
 

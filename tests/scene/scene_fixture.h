@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/direct_draw_manager.h"
 #include "game/kidoku.h"
 #include "game/option_block.h"
 #include "game/system_data.h"
@@ -263,6 +264,9 @@ class PlayFixture {
 public:
     explicit PlayFixture(std::string variableTable = kVariables)
         : backend_(platform::headless::InstallHeadless()) {
+        // The play makes its pictures on this backend's display, not on one an earlier test
+        // left behind.
+        GetDirectDrawManager().Init(0, 0);
         data["variable.csv"] = std::move(variableTable);
         variables.LoadFromText(data["variable.csv"]);
         host.play = &play;
