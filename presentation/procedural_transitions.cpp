@@ -10,7 +10,7 @@ int CUpdateBlind::StartRun(uint32_t, int, int, CDirectDrawSurface* screen, CDire
                            CDirectDrawSurface* newPicture, CDirectDrawSurface*, CTask*,
                            EndCallback) {
     FinishEarlierRun();
-    return Refuse(screen, newPicture);
+    return Refuse(screen, newPicture, "not built yet");
 }
 
 void CUpdateBlind::Update() {
@@ -29,7 +29,7 @@ CUpdateCircle::CUpdateCircle() : CTransitionTask("CUpdateCircle") {}
 int CUpdateCircle::StartRun(uint32_t, int, CDirectDrawSurface* screen, CDirectDrawSurface*,
                             CDirectDrawSurface* newPicture, CTask*, EndCallback) {
     FinishEarlierRun();
-    return Refuse(screen, newPicture);
+    return Refuse(screen, newPicture, "not built yet");
 }
 
 void CUpdateCircle::Update() {
@@ -48,7 +48,7 @@ int CUpdatePattern::StartRun(uint32_t, int, int, int, CDirectDrawSurface* screen
                              CDirectDrawSurface* newPicture, CDirectDrawSurface*, CTask*,
                              EndCallback) {
     FinishEarlierRun();
-    return Refuse(screen, newPicture);
+    return Refuse(screen, newPicture, "not built yet");
 }
 
 void CUpdatePattern::Update() {
@@ -74,7 +74,7 @@ int CUpdateWater::StartRun(uint32_t, CDirectDrawSurface* screen, CDirectDrawSurf
                            CDirectDrawSurface* newPicture, CDirectDrawSurface*, CTask*,
                            EndCallback) {
     FinishEarlierRun();
-    return Refuse(screen, newPicture);
+    return Refuse(screen, newPicture, "not built yet");
 }
 
 void CUpdateWater::Update() {
