@@ -56,31 +56,52 @@ void MaskBlendOnto(CDirectDrawSurface* screen, CDirectDrawSurface* from, CDirect
 // above the threshold keeps.
 constexpr std::array<int, 8> kEdgeWeights = {0, 36, 72, 108, 144, 180, 216, 252};
 
+// What a pixel of each mask value shows at one threshold: 0 the second picture, 255 the first,
+// else the first picture's weight in the soft edge.
+std::array<uint8_t, 256> EdgeTable(int threshold) {
+    std::array<uint8_t, 256> table{};
+    for (int m = 0; m < 256; ++m) {
+        const int over = m - threshold;
+        table[m] = static_cast<uint8_t>(over <= 0 ? 0 : over >= 8 ? 255 : kEdgeWeights[over]);
+    }
+    return table;
+}
+
+// Rule masks are smooth pictures, so a row is walked as runs of one kind: whole runs of either
+// picture are copied at once, only the soft edge is blended pixel by pixel.
+template <typename Traits>
+void DrawMaskRow(const uint8_t* mask, const std::array<uint8_t, 256>& edge, uint8_t* d,
+                 const uint8_t* a, const uint8_t* b) {
+    constexpr int kBytes = Traits::kBytes;
+    int x = 0;
+    while (x < kWidth) {
+        const uint8_t kind = edge[mask[x]];
+        int end = x + 1;
+        if (kind == 0 || kind == 255) {
+            while (end < kWidth && edge[mask[end]] == kind)
+                ++end;
+            const uint8_t* from = kind == 0 ? b : a;
+            std::memcpy(d + x * kBytes, from + x * kBytes, static_cast<size_t>(end - x) * kBytes);
+        } else {
+            const int w = kind;
+            const pixel::Rgb p = Traits::Load(a + x * kBytes), q = Traits::Load(b + x * kBytes);
+            auto mix = [w](int first, int second) {
+                return static_cast<uint8_t>((first * w + second * (255 - w)) >> 8);
+            };
+            Traits::Store(d + x * kBytes, pixel::Rgb{mix(p.r, q.r), mix(p.g, q.g), mix(p.b, q.b)});
+        }
+        x = end;
+    }
+}
+
 template <typename Traits>
 void DrawMaskRows(const CAlphaPlane& mask, uint8_t* screen, int screenPitch, const uint8_t* first,
                   int firstPitch, const uint8_t* second, int secondPitch, int threshold) {
-    constexpr int kBytes = Traits::kBytes;
+    const std::array<uint8_t, 256> edge = EdgeTable(threshold);
     for (int y = 0; y < kHeight; ++y) {
-        const uint8_t* m = mask.GetRow(y);
-        uint8_t* d = screen + static_cast<ptrdiff_t>(y) * screenPitch;
-        const uint8_t* a = first + static_cast<ptrdiff_t>(y) * firstPitch;
-        const uint8_t* b = second + static_cast<ptrdiff_t>(y) * secondPitch;
-        for (int x = 0; x < kWidth; ++x) {
-            const int over = m[x] - threshold;
-            const int at = x * kBytes;
-            if (over <= 0) {
-                std::memcpy(d + at, b + at, kBytes);
-            } else if (over >= 8) {
-                std::memcpy(d + at, a + at, kBytes);
-            } else {
-                const int w = kEdgeWeights[over];
-                const pixel::Rgb p = Traits::Load(a + at), q = Traits::Load(b + at);
-                Traits::Store(d + at,
-                              pixel::Rgb{static_cast<uint8_t>((p.r * w + q.r * (255 - w)) >> 8),
-                                         static_cast<uint8_t>((p.g * w + q.g * (255 - w)) >> 8),
-                                         static_cast<uint8_t>((p.b * w + q.b * (255 - w)) >> 8)});
-            }
-        }
+        DrawMaskRow<Traits>(mask.GetRow(y), edge, screen + static_cast<ptrdiff_t>(y) * screenPitch,
+                            first + static_cast<ptrdiff_t>(y) * firstPitch,
+                            second + static_cast<ptrdiff_t>(y) * secondPitch);
     }
 }
 
