@@ -30,19 +30,14 @@ bool MakeWeights(CAlphaPlane& weights) {
     return true;
 }
 
-// Sets every weight to table[its mask value] (or the larger of the two with `keepLarger`).
-void MapWeights(CAlphaPlane& weights, const CAlphaPlane& mask, const std::array<uint8_t, 256>& t,
-                bool keepLarger) {
+// Raises every weight to table[its mask value] where that is larger.
+void RaiseWeights(CAlphaPlane& weights, const CAlphaPlane& mask,
+                  const std::array<uint8_t, 256>& table) {
     for (int y = 0; y < kHeight; ++y) {
         const uint8_t* m = mask.GetRow(y);
         uint8_t* w = weights.GetRow(y);
-        if (keepLarger) {
-            for (int x = 0; x < kWidth; ++x)
-                w[x] = std::max(w[x], t[m[x]]);
-        } else {
-            for (int x = 0; x < kWidth; ++x)
-                w[x] = t[m[x]];
-        }
+        for (int x = 0; x < kWidth; ++x)
+            w[x] = std::max(w[x], table[m[x]]);
     }
 }
 
@@ -223,7 +218,7 @@ void CUpdateImageBlind::Update() {
         else
             table[m] = e >= 255 ? 255 : 0;
     }
-    MapWeights(m_weights, *m_mask, table, true);
+    RaiseWeights(m_weights, *m_mask, table);
     MaskBlendOnto(m_screen, m_old, m_new, m_weights);
     if (step == 255)
         Finish();
@@ -256,13 +251,56 @@ int CUpdateImageCross::StartRun(uint32_t ms, const CAlphaPlane* mask, CDirectDra
     return BeginRun(owner, callback);
 }
 
-uint8_t CUpdateImageCross::Weight(int m, int p, bool extension) {
+namespace {
+
+// floor(x / 255) for x up to 255 x 255, without a division, so the weight loops vectorise.
+constexpr int Div255(int x) {
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
+// The weight of mask value m at step p of the two phases, in both forms.
+struct GrowIn {
+    int p;
+    uint8_t operator()(int m) const { return static_cast<uint8_t>(Div255(m * p)); }
+};
+struct GrowInExtension {
+    int p;
+    uint8_t operator()(int m) const { return static_cast<uint8_t>((m * p) >> 8); }
+};
+struct FillIn {
+    int t;
+    uint8_t operator()(int m) const { return static_cast<uint8_t>(m - Div255(m * t) + t); }
+};
+struct FillInExtension {
+    int t;
+    uint8_t operator()(int m) const { return static_cast<uint8_t>((255 * t + m * (256 - t)) >> 8); }
+};
+
+// The rows are separate planes; saying so lets the loop run many weights at a time.
+template <typename Form>
+void ComputeRow(uint8_t* __restrict w, const uint8_t* __restrict m, Form form) {
+    for (int x = 0; x < kWidth; ++x)
+        w[x] = form(m[x]);
+}
+
+template <typename Form>
+void ComputeWeights(CAlphaPlane& weights, const CAlphaPlane& mask, Form form) {
+    for (int y = 0; y < kHeight; ++y)
+        ComputeRow(weights.GetRow(y), mask.GetRow(y), form);
+}
+
+// Calls fn with the form of step p.
+template <typename Fn>
+auto WithForm(int p, bool extension, Fn&& fn) {
     if (p <= 255)
-        return static_cast<uint8_t>(extension ? (m * p) >> 8 : m * p / 255);
-    const int t = p - 256;
-    if (extension)
-        return static_cast<uint8_t>((255 * t + m * (256 - t)) >> 8);
-    return static_cast<uint8_t>(m - m * t / 255 + t);
+        return extension ? fn(GrowInExtension{p}) : fn(GrowIn{p});
+    return extension ? fn(FillInExtension{p - 256}) : fn(FillIn{p - 256});
+}
+
+}  // namespace
+
+uint8_t CUpdateImageCross::Weight(int m, int p, bool extension) {
+    return WithForm(p, extension, [m](auto form) { return form(m); });
 }
 
 void CUpdateImageCross::Update() {
@@ -276,10 +314,10 @@ void CUpdateImageCross::Update() {
         return;
     }
     const int p = static_cast<int>(m_clock.Step(now, 511));
-    std::array<uint8_t, 256> table{};
-    for (int m = 0; m < 256; ++m)
-        table[m] = Weight(m, p, m_extension);
-    MapWeights(m_weights, *m_mask, table, false);
+    WithForm(p, m_extension, [this](auto form) {
+        ComputeWeights(m_weights, *m_mask, form);
+        return 0;
+    });
     MaskBlendOnto(m_screen, m_old, m_new, m_weights);
     if (p == 511)
         Finish();
