@@ -145,6 +145,9 @@ private:
                  CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture, int direction,
                  CTask* owner, EndCallback callback);
 
+    // Rebuilds the weights with the gradient moved `n` steps in from its side.
+    void PlaceGradient(int n);
+
     TransitionClock m_clock;
     int m_steps = 1;
     CDirectDrawSurface* m_screen = nullptr;

@@ -145,6 +145,12 @@ private:
                  EndCallback callback);
     void BuildTables(int w, int h);
     void DirtyWholeScreen();
+    // Moves every 2 x 2 block of the work surface onto the screen, shifted sideways by the
+    // ripple at its distance from the centre; each surface at its own pitch.
+    void RipplePass(int amplitude, int phase);
+    template <int kBytes>
+    void Ripple(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, int amplitude,
+                int phase) const;
 
     TransitionClock m_clock;
     CDirectDrawSurface* m_screen = nullptr;

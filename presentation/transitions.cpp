@@ -1,6 +1,7 @@
 #include "presentation/transitions.h"
 
 #include "engine/direct_draw_surface.h"
+#include "engine/error_log.h"
 #include "engine/qlm_app.h"
 #include "engine/timer_resolution.h"
 #include "game/game_app.h"
@@ -76,7 +77,12 @@ int CTransitionTask::BeginRun(CTask* owner, EndCallback callback) {
     return 1;
 }
 
-int CTransitionTask::Refuse(CDirectDrawSurface* screen, CDirectDrawSurface* newPicture) {
+int CTransitionTask::Refuse(CDirectDrawSurface* screen, CDirectDrawSurface* newPicture,
+                            const char* reason) {
+    if (!m_refusalLogged) {
+        m_refusalLogged = true;
+        g_ErrorLog().Print("%s not started: %s", GetReceiverName().c_str(), reason);
+    }
     ShowWhole(screen, newPicture);
     return 0;
 }

@@ -59,12 +59,17 @@ protected:
     void FinishEarlierRun();
     // Stores the owner and callback and lists the task at the screen priority. Answers 1.
     int BeginRun(CTask* owner, EndCallback callback);
-    // What a refused start shows: the whole new picture on the screen. Answers 0.
-    static int Refuse(CDirectDrawSurface* screen, CDirectDrawSurface* newPicture);
+    // What a refused start shows: the whole new picture on the screen. The first refusal of
+    // this transition is logged with `reason` (a script may refuse it every time round a
+    // loop). Answers 0.
+    int Refuse(CDirectDrawSurface* screen, CDirectDrawSurface* newPicture, const char* reason);
     // Copies the whole logical screen of `picture` onto `screen`, opaque.
     static void ShowWhole(CDirectDrawSurface* screen, CDirectDrawSurface* picture);
     // Ends the run as a skip does.
     virtual void Finish() = 0;
+
+private:
+    bool m_refusalLogged = false;
 };
 
 class CUpdateCross : public CTransitionTask {

@@ -192,10 +192,13 @@ void CEasyRain::DrawDrop(CDirectDrawSurface* target, int i) {
     p.y += v * uy;
     if (OutsideField(p.x, p.y))
         p.alive = 0;  // drawn once more where it left
-    const int level = std::max((140 - p.size) * p.strength / 100, 15);
     target->DrawLightLine(static_cast<int>(p.x), static_cast<int>(p.y),
                           static_cast<int>(p.x + 2 * p.size * ux),
-                          static_cast<int>(p.y + 2 * p.size * uy), level);
+                          static_cast<int>(p.y + 2 * p.size * uy), StreakLevel(p.size, p.strength));
+}
+
+int CEasyRain::StreakLevel(int size, int strength) {
+    return std::max((140 - size) * strength / 100, 15);
 }
 
 // --- Snow and leaves ---
@@ -244,19 +247,22 @@ void CSpriteWeather<Particle>::MoveAndExpire(Particle& p, double ux, double uy) 
     p.depth += p.approach;
     if (this->OutsideField(p.x, p.y))
         p.alive = 0;
-    if (m_groundOn == 1) {
-        // A ground plane below the line: far particles end just under it, near ones lower.
-        int o = static_cast<int>(p.y) - m_groundY;
-        if (o > 0)
-            o = o * 50 / (kScreenHeight - m_groundY);
-        if (o > p.depth)
-            p.alive = 0;
-    }
+    if (m_groundOn == 1 && OnGround(p.y, p.depth, m_groundY))
+        p.alive = 0;
 }
 
 template <typename Particle>
-int CSpriteWeather<Particle>::DrawnSize(double depth) const {
-    return static_cast<int>(depth) * m_scalePct / 100 + 1;
+bool CSpriteWeather<Particle>::OnGround(double y, double depth, int groundY) {
+    // The depth below the line grows from 0 at the line to 50 at the screen's bottom edge.
+    int o = static_cast<int>(y) - groundY;
+    if (o > 0 && groundY < kScreenHeight)
+        o = o * 50 / (kScreenHeight - groundY);
+    return o > depth;
+}
+
+template <typename Particle>
+int CSpriteWeather<Particle>::DrawnSize(double depth, int scalePct) {
+    return static_cast<int>(depth) * scalePct / 100 + 1;
 }
 
 template <typename Particle>
@@ -289,7 +295,7 @@ void CEasySnow::DrawFlake(CDirectDrawSurface* target, int i) {
         return;
     double ux, uy;
     m_sin.Polar(p.angle, 1, &ux, &uy);
-    const int c = DrawnSize(p.depth);
+    const int c = DrawnSize(p.depth, m_scalePct);
     if (c > 0)
         target->StretchAddBlt(static_cast<int>(p.x) - c / 2, static_cast<int>(p.y) - c / 2, c, c,
                               m_sheets[p.sheet]);
@@ -356,18 +362,21 @@ void CEasyLeaf::DrawAll(CDirectDrawSurface* target) {
     }
 }
 
+float CEasyLeaf::DrawScale(double depth, int scalePct) {
+    return static_cast<float>(DrawnSize(depth, scalePct) * 1024 / 100);
+}
+
 void CEasyLeaf::DrawParticle(CDirectDrawSurface* target, int i) {
     LeafParticle& p = m_particles[i];
     if (!target || !HasPicture() || WaitOrSpawn(p))
         return;
     double ux, uy;
     m_sin.Polar(p.angle, 1, &ux, &uy);
-    const int d = DrawnSize(p.depth);
     const SheetInfo& info = m_sheetInfo[p.sheet];
-    if (d > 0)
+    if (DrawnSize(p.depth, m_scalePct) > 0)
         target->RotateBlt(static_cast<int>(p.x), static_cast<int>(p.y), m_sheets[p.sheet],
                           p.frame * info.frameWidth, 0, info.frameWidth, info.frameHeight,
-                          static_cast<int>(p.rotation), static_cast<float>(d * 1024 / 100));
+                          static_cast<int>(p.rotation), DrawScale(p.depth, m_scalePct));
     MoveAndExpire(p, ux, uy);
     p.rotation += p.spin;
     if (p.rotation < 0)

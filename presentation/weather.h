@@ -142,6 +142,9 @@ public:
     // order, so the new direction reaches every particle of the new count.
     void SetParams(int count, int angle, int velocity, int spread, int alphaPct);
 
+    // The lightening of a streak: brighter for short drops and a strong rain, at least 15.
+    static int StreakLevel(int size, int strength);
+
     void DrawAll(CDirectDrawSurface* target) override;
     // Moves drop `i` and draws its streak.
     void DrawDrop(CDirectDrawSurface* target, int i);
@@ -165,6 +168,13 @@ public:
     // The picture of sheet `index` (0 to 4), for loading; null outside.
     CDirectDrawSurface* GetSheet(int index);
     int GetSizePct() const { return m_sizePct; }
+
+    // The size in pixels a particle of `depth` is drawn at: the scale percentage of its depth,
+    // plus one.
+    static int DrawnSize(double depth, int scalePct);
+    // True when a particle at `y` lies on the ground below the line at `groundY`: far particles
+    // (small depth) reach it just under the line, near ones further down.
+    static bool OnGround(double y, double depth, int groundY);
     int GetScalePct() const { return m_scalePct; }
     double GetApproach() const { return m_approach; }
 
@@ -179,8 +189,6 @@ protected:
     // Moves a particle along its direction; it dies outside the field or below the ground
     // line at its depth.
     void MoveAndExpire(Particle& p, double ux, double uy);
-    // The size in pixels a particle of `depth` is drawn at (scale percentage of its depth, +1).
-    int DrawnSize(double depth) const;
     bool HasPicture() const;
 
     double m_velocity = 0;
@@ -220,6 +228,8 @@ public:
     void SetSprite(int sheet, int frameWidth, int frameHeight, int frameCount, int frameWait);
     const SheetInfo& GetSheetInfo(int sheet) const { return m_sheetInfo[sheet]; }
     double GetSpin() const { return m_spin; }
+    // The rotating blit's scale for a leaf of `depth` (1024 is the sheet's own size).
+    static float DrawScale(double depth, int scalePct);
 
     // Far to near, in bands of ten depth levels; the last band takes every depth from 90 up.
     void DrawAll(CDirectDrawSurface* target) override;

@@ -1,5 +1,6 @@
 // velmora-demo-images gra|dat OUTDIR: draws the pictures of the demo game's scenes, or writes
-// the data files that go with them.
+// the data files that go with them. The transitions' masks and the weather's sprites come from
+// velmora-demo-effects.
 //
 //   gra: bg_room.bmp (24-bit)    a room at dusk: gradient wall, window with its frame, floor
 //        bg_sky.png (RGB)        a sky gradient with the sun and a hill
@@ -10,9 +11,6 @@
 //        eyes_a.bmp              the eye sheet: open, half, closed, half (4 x 80 x 24)
 //        star0..3.bmp, star_glow.bmp  frames of the frame animation (64 x 64 with alpha)
 //        hl_garden.bmp           the highlight of ev_garden.bmp (grey: the blue is the mask)
-//        mask_diag.bmp           the mask of the mask cross fade (grey diagonal)
-//        pattern.bmp             cells of the pattern transition (8 x 64 x 64)
-//        雪.bmp 雪2.bmp 雪3.bmp    snow flakes; chaha00..02.bmp leaf sheets
 //   dat: eyes_a.dat              the eye sheet's animation definition (1392 bytes)
 //
 // The colours are fixed so that the end-to-end tests can look for them: the room's wall at
@@ -172,12 +170,12 @@ Canvas Garden() {
 // A standing figure in a dress: hair, face, body.
 Canvas Figure(Rgba dress, Rgba hair) {
     Canvas c(300, 600);
-    c.Ellipse(150, 420, 120, 200, dress, 3);        // dress
-    c.Ellipse(150, 250, 70, 60, dress, 3);          // shoulders
-    c.Rect(135, 180, 165, 215, kOpaque(250, 220, 190));  // neck
-    c.Ellipse(150, 110, 78, 85, hair, 3);           // hair behind
+    c.Ellipse(150, 420, 120, 200, dress, 3);                 // dress
+    c.Ellipse(150, 250, 70, 60, dress, 3);                   // shoulders
+    c.Rect(135, 180, 165, 215, kOpaque(250, 220, 190));      // neck
+    c.Ellipse(150, 110, 78, 85, hair, 3);                    // hair behind
     c.Ellipse(150, 125, 62, 70, kOpaque(250, 220, 190), 3);  // face
-    c.Ellipse(150, 68, 66, 32, hair, 3);            // fringe
+    c.Ellipse(150, 68, 66, 32, hair, 3);                     // fringe
     return c;
 }
 
@@ -229,30 +227,6 @@ Canvas Grey(int w, int h, const std::function<int(int, int)>& level) {
     return c;
 }
 
-Canvas Flake(int size) {
-    Canvas c(size, size);
-    c.Ellipse(size / 2.0, size / 2.0, size / 2.0 - 1, size / 2.0 - 1, kOpaque(255, 255, 255),
-              size / 3.0);
-    return c;
-}
-
-// `frames` leaves of w x h side by side, each turned a little more.
-Canvas Leaves(int w, int h, int frames, Rgba colour) {
-    Canvas c(w * frames, h, {0, 0, 0, 255});
-    for (int f = 0; f < frames; ++f) {
-        const double turn = f * 3.14159265 / frames;
-        c.Paint(colour, [=](double x, double y) {
-            if (x < f * w || x >= (f + 1) * w)
-                return 0.0;
-            const double dx = x - (f * w + w / 2.0), dy = y - h / 2.0;
-            const double u = dx * std::cos(turn) + dy * std::sin(turn);
-            const double v = -dx * std::sin(turn) + dy * std::cos(turn);
-            return std::hypot(u / (w * 0.4), v / (h * 0.2)) < 1 ? 1.0 : 0.0;
-        });
-    }
-    return c;
-}
-
 // The eye sheet's definition: frames 0 to 3 of eyes_a.bmp, open long, blinking fast.
 std::vector<uint8_t> EyeDefinition() {
     std::vector<uint8_t> bytes;
@@ -260,8 +234,8 @@ std::vector<uint8_t> EyeDefinition() {
     const int durations[] = {75, 2, 3, 2};
     for (int f = 0; f < 40; ++f) {
         const bool used = f < 4;
-        for (int v : {used ? f * 80 : 0, 0, used ? 80 : 0, used ? 24 : 0, 0, 0,
-                      used ? durations[f] : 0})
+        for (int v :
+             {used ? f * 80 : 0, 0, used ? 80 : 0, used ? 24 : 0, 0, 0, used ? durations[f] : 0})
             out.WriteI32(v);
     }
     out.WriteI32(0);
@@ -289,28 +263,16 @@ std::vector<File> PictureFiles() {
         {"mouth_smile.bmp", Mouth().Bmp(BmpVariant::k32)},
         {"eyes_a.bmp", Eyes().Bmp(BmpVariant::k24WithAlphaPlane)},
         {"star_glow.bmp", Star(0, kOpaque(255, 255, 255)).Bmp(BmpVariant::k32)},
-        {"hl_garden.bmp", Grey(1024, 768, [](int x, int y) {
-             return static_cast<int>(200 - std::hypot(x - 510, y - 330) / 2);
-         }).Bmp(BmpVariant::k24)},
-        {"mask_diag.bmp",
-         Grey(1024, 768, [](int x, int y) { return (x + y) * 255 / (1024 + 768); })
+        {"hl_garden.bmp",
+         Grey(1024, 768,
+              [](int x, int y) { return static_cast<int>(200 - std::hypot(x - 510, y - 330) / 2); })
              .Bmp(BmpVariant::k24)},
-        {"pattern.bmp", Grey(512, 64, [](int x, int y) {
-             const int cell = x / 64;
-             return std::hypot(x % 64 - 32, y - 32) < cell * 5 ? 255 : 0;
-         }).Bmp(BmpVariant::k24)},
-        {"雪.bmp", Flake(16).Bmp(BmpVariant::k24)},
-        {"雪2.bmp", Flake(24).Bmp(BmpVariant::k24)},
-        {"雪3.bmp", Flake(32).Bmp(BmpVariant::k24)},
-        {"chaha00.bmp", Leaves(80, 64, 6, kOpaque(200, 120, 40)).Bmp(BmpVariant::k24)},
-        {"chaha01.bmp", Leaves(80, 80, 8, kOpaque(220, 80, 40)).Bmp(BmpVariant::k24)},
-        {"chaha02.bmp", Leaves(112, 48, 8, kOpaque(180, 160, 50)).Bmp(BmpVariant::k24)},
     };
     const Rgba starColours[] = {kOpaque(255, 220, 60), kOpaque(255, 160, 60),
                                 kOpaque(255, 100, 120), kOpaque(200, 120, 255)};
     for (int f = 0; f < 4; ++f) {
-        files.push_back({"star" + std::to_string(f) + ".bmp",
-                         Star(f, starColours[f]).Bmp(BmpVariant::k32)});
+        files.push_back(
+            {"star" + std::to_string(f) + ".bmp", Star(f, starColours[f]).Bmp(BmpVariant::k32)});
     }
     return files;
 }
