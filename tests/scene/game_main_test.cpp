@@ -52,6 +52,9 @@ protected:
         folder.archives["msg.arc"]["main.txt"] = ToBytes(Sjis("<Inc f_day>text<KW>rest"));
         folder.archives["msg.arc"]["second.txt"] =
             ToBytes("<Mov f_day, 5><DemoRun back><SystemIcon ON><TitleReturn>[back]<Mov f_day, 7>");
+        folder.archives["msg.arc"]["cross.txt"] = ToBytes(
+            "<ImageLoad 0, sub.bmp><Update Cross, 500><Inc f_day><Update MaskCross, 500, sub.bmp>"
+            "<Inc f_day><ImageMove 0, 300, 0, 0, ON>");
         folder.archives["dat.arc"]["variable.csv"] = ToBytes(
             "kind,name,value,min,max\r\nINT,G_CLEAR,0,0,1\r\nINT,f_day,1,0,9\r\n"
             "INT,g_scene_mode,0,0,1\r\nINT,g_scene_page,0,0,9\r\nINT,g_scene_no,0,0,9\r\n");
@@ -219,6 +222,31 @@ TEST_F(GameMainTest, ThePlayOpensWithAQuantisedSecondsFadeThatAClickOrTheEndOfTh
         EXPECT_FALSE(tasks.IsLinked(&scene));
         EXPECT_EQ(scene.OnChildDone(), 0);
         EXPECT_FALSE(tasks.IsLinked(&scene));
+    });
+}
+
+TEST_F(GameMainTest, UpdateWaitsForTheCrossFadeItStartsAndGoesOnAtOnceWhenOneRefuses) {
+    Run([&](SceneGame& game) {
+        CGameMain& scene = game.GetScene();
+        CTaskManager& tasks = game.GetTaskList();
+        ASSERT_TRUE(game.StartPlayed("cross.txt"));
+        // The script's Update starts a 500 ms cross fade: the scene waits 255 ms for it.
+        ASSERT_TRUE(game.StepFrame());
+        EXPECT_FALSE(tasks.IsLinked(&scene));
+        const uint32_t start = backend.clock().NowMs();
+        while (!tasks.IsLinked(&scene) && backend.clock().NowMs() - start < 2000)
+            ASSERT_TRUE(game.StepFrame());
+        const uint32_t took = backend.clock().NowMs() - start;
+        EXPECT_GE(took, 255u - 40u);
+        EXPECT_LT(took, 255u + 40u);
+        EXPECT_EQ(game.GetVariables().GetValue("f_day"), 1);
+        // A mask smaller than the screen: the fade refuses, the scene stays and goes on at the
+        // next frame.
+        ASSERT_TRUE(game.StepFrame());
+        EXPECT_TRUE(tasks.IsLinked(&scene));
+        EXPECT_EQ(game.GetVariables().GetValue("f_day"), 2);
+        ASSERT_TRUE(game.StepFrame());
+        EXPECT_EQ(game.GetVariables().GetValue("f_day"), 3);
     });
 }
 
