@@ -148,14 +148,21 @@ void CUpdateNoise::Update() {
         return;
     }
     const uint32_t now = GetTime();
-    if (m_clock.Passed(now) == 0) {
+    const bool stepped = m_clock.Passed(now) != 0;
+    if (!stepped && m_half == 0) {
         if (m_screen && m_old)
             m_screen->BitBlt(0, 0, m_screen->GetWidth(), m_screen->GetHeight(), *m_old, 0, 0, 0);
         return;
     }
-    const uint32_t step = m_clock.Step(now, kLastStep);
     if (m_noise)
         m_noise->Noise(m_rect.x, m_rect.y, m_rect.w, m_rect.h);
+    if (!stepped) {
+        // The second half begins from the noise the first one ended in, not from the old
+        // picture (a step outlasts a frame only in fades of many seconds).
+        CopyRect(m_screen, m_noise, m_rect);
+        return;
+    }
+    const uint32_t step = m_clock.Step(now, kLastStep);
     if (m_half == 0)
         Blend(m_screen, m_old, m_noise, m_rect, step);
     else

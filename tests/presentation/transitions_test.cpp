@@ -170,6 +170,21 @@ TEST_P(NoiseTest, RunsTwoHalvesThroughFreshNoise) {
     });
 }
 
+TEST_P(NoiseTest, ALongFadesSecondHalfStartsFromTheNoise) {
+    WithApp([&] {
+        CDirectDrawSurface noise;
+        ASSERT_EQ(noise.Create(kWidth, kHeight, kSystemMemory), 0);
+        CUpdateNoise fade;
+        // 40 s: each half's step lasts 78 ms, longer than a frame.
+        fade.Start(40000, screen, &oldPicture, &newPicture, &noise, nullptr, &owner,
+                   &Owner::OnDone);
+        Frame(20000);  // the first half ends on noise alone
+        Frame(33);
+        EXPECT_EQ(At(10, 10), PixelAt(noise, 10, 10));
+        EXPECT_TRUE(fade.IsRunning());
+    });
+}
+
 TEST_P(NoiseTest, AShortFadeCompletesEachHalfOnItsFirstFrame) {
     WithApp([&] {
         CDirectDrawSurface noise;
