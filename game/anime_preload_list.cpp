@@ -74,10 +74,6 @@ int CAnimePreloadList::FindByKey(std::string_view key) const {
     return -1;
 }
 
-std::string_view CAnimePreloadList::FileName(int row) const {
-    return row >= 0 && row < Count() ? platform::FieldText(rows_[row].file) : std::string_view{};
-}
-
 int CAnimePreloadList::AllocSurfaces(int n) {
     ReleaseSurfaces();
     if (n <= 0)

@@ -40,9 +40,7 @@ public:
     int AllocSurfaces(int n);
     int ReleaseSurfaces();
 
-    int IsLoaded() const { return loaded_; }
     int Count() const { return static_cast<int>(rows_.size()); }
-    std::string_view FileName(int row) const;
 
 private:
     struct Row {

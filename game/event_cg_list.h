@@ -28,7 +28,6 @@ public:
     // none or the list was not loaded.
     int Find(std::string_view name) const;
 
-    int IsLoaded() const { return loaded_; }
     int Count() const { return static_cast<int>(names_.size()); }
     std::string_view Name(int index) const;
 

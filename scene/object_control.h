@@ -15,7 +15,6 @@ public:
     static constexpr const char* kClassName = "CObjectControl";
 
     CObjectSurface* GetSurface(ImageSlot* slot) const;
-    int IsValid(const ImageSlot* slot) const { return slot ? 1 : 0; }
     // Empty again at the top left: visible, no effects, zoom 100, no overlay or eye.
     int Reset(ImageSlot* slot) const;
     int LoadImage(ImageSlot* slot, std::string_view name) const;

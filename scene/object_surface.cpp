@@ -137,12 +137,6 @@ void CObjectSurface::Reset() {
     zoom_ = kFullZoom;
 }
 
-CDirectDrawSurface* CObjectSurface::GetAnimFrame(int n) {
-    if (n < 0 || n >= static_cast<int>(framePictures_.size()))
-        return nullptr;
-    return framePictures_[n].get();
-}
-
 CDirectDrawSurface* CObjectSurface::GetComposedFrame(int n) {
     if (n < 0 || n >= ComposedCount())
         return nullptr;

@@ -51,11 +51,9 @@ public:
     CDirectDrawSurface& GetImage() { return image_; }
     bool HasImage() const { return image_.GetDDSurface() != nullptr || image_.IsCreated(); }
     bool IsAnimation() const { return animActive_ != 0; }
-    CDirectDrawSurface* GetAnimFrame(int n);
     CDirectDrawSurface* GetComposedFrame(int n);
     int ComposedCount() const { return static_cast<int>(composed_.size()); }
     const EyeRecord& GetCellAnimeState() const { return eye_; }
-    const SpriteAnimeState& GetEyeState() const { return eyeState_; }
 
     // n cleared composition blocks and composed pictures.
     void InitComposition(int n);
