@@ -138,4 +138,22 @@ TEST_F(SceneComposerTest, AZoomWindowShowsItsSourceRectangleAtItsDestinationSize
     EXPECT_EQ(f.zooms.Count(), CSceneZooms::kMaxZooms);
 }
 
+TEST_F(SceneComposerTest, ALoopingMovieShowsTheSlotsOverItsFramesAndAnotherHidesThem) {
+    f.Show(2, "chara.bmp", 0, 0);
+    SceneMovieView movie;
+    movie.active = true;
+    movie.copyFrame = [](CDirectDrawSurface& into) { into.Fill(255, 0, 0); };
+    movie.loops = true;
+    EXPECT_EQ(f.composer.RenderScene(f.screen(), 1, 0, movie), 1);
+    EXPECT_EQ(f.At(50, 10), (Rgb8{0, 200, 0}));
+    EXPECT_EQ(f.At(500, 10), (Rgb8{255, 0, 0}));
+    movie.loops = false;
+    EXPECT_EQ(f.composer.RenderScene(f.screen(), 1, 0, movie), 0);
+    EXPECT_EQ(f.At(50, 10), (Rgb8{255, 0, 0}));
+    // Without movie frames the still stands in, black when there is none.
+    EXPECT_EQ(f.composer.RenderScene(f.screen(), 0, 0, movie), 1);
+    EXPECT_EQ(f.At(500, 10), (Rgb8{0, 0, 0}));
+    EXPECT_EQ(f.At(50, 10), (Rgb8{0, 200, 0}));
+}
+
 }  // namespace
