@@ -101,14 +101,26 @@ int CSceneComposer::StepAnimations() {
 }
 
 void CSceneComposer::ComposeSlots(CDirectDrawSurface& target, bool overMovie) {
-    // Nothing opaque may cover the screen: what the target held before must not show through.
-    if (!overMovie)
+    // What the target held before must not show through where no slot covers it; a lowest slot
+    // that covers the whole screen opaquely (the usual background) leaves nothing to clear.
+    if (!overMovie && !CoversScreen(slots_.AtZ(0)))
         target.Fill(0, 0, 0);
     for (int z = 0; z < slots_.Count(); ++z) {
         slots_.Control().Draw(slots_.AtZ(z), target);
         if (z == 0)
             DrawScopeBars(target);
     }
+}
+
+bool CSceneComposer::CoversScreen(ImageSlot* slot) {
+    if (!slot || !slot->surface || !slot->visible || slot->fade.active ||
+        slot->kind != ImageSlot::kPicture || slot->composed || slot->surface->GetZoom() != 100) {
+        return false;
+    }
+    CDirectDrawSurface& picture = slot->surface->GetImage();
+    const int x = slot->x + slot->shakeX, y = slot->y + slot->shakeY;
+    return picture.GetDDSurface() && !picture.HasAlpha() && x <= 0 && y <= 0 &&
+           x + picture.GetWidth() >= kWidth && y + picture.GetHeight() >= kHeight;
 }
 
 void CSceneComposer::ComposeSlotsOverlay(CDirectDrawSurface& target) {

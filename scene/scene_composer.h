@@ -74,6 +74,8 @@ public:
 private:
     // Steps the slots' tweens and shakes; the number of things that moved.
     int StepAnimations();
+    // The slot draws an opaque picture over the whole screen.
+    static bool CoversScreen(ImageSlot* slot);
 
     struct Highlight {
         std::array<char, 32> picture{};

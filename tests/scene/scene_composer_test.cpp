@@ -37,6 +37,13 @@ TEST_F(SceneComposerTest, ASceneWithoutAVisibleSlotIsBlackWhateverTheScreenHeld)
     f.Render();
     EXPECT_EQ(f.At(0, 0), (Rgb8{0, 0, 0}));
     EXPECT_EQ(f.At(550, 400), (Rgb8{0, 200, 0}));
+    // A background that covers the screen but lets it through is laid over black too.
+    f.pictures.Add("veil.bmp", Picture(1024, 768, 0, 0, 200, 128));
+    f.Show(0, "veil.bmp");
+    f.screen().Fill(255, 255, 255);
+    f.surfaces.dst.Fill(255, 255, 255);
+    f.Render();
+    EXPECT_TRUE(Near(f.At(0, 0), {0, 0, 100}));
 }
 
 TEST_F(SceneComposerTest, ScopeBarsSlideInOverTheBackgroundAndUnderTheCharacters) {
