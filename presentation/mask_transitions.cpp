@@ -9,6 +9,10 @@
 #include "game/game_app.h"
 #include "platform/cpu.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kWidth = CGameApp::kScreenWidth;
@@ -62,19 +66,41 @@ std::array<uint8_t, 256> EdgeTable(int threshold) {
     return table;
 }
 
+// The end of the run from x of mask values in low..high, sixteen values a step where the
+// processor compares them at once.
+int RunEnd(const uint8_t* mask, int x, int low, int high) {
+#if defined(__SSE2__)
+    const __m128i lo = _mm_set1_epi8(static_cast<char>(low));
+    const __m128i hi = _mm_set1_epi8(static_cast<char>(high));
+    while (x + 16 <= kWidth) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + x));
+        const __m128i inside = _mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, hi), v),
+                                             _mm_cmpeq_epi8(_mm_max_epu8(v, lo), v));
+        const unsigned outside = ~static_cast<unsigned>(_mm_movemask_epi8(inside)) & 0xFFFFu;
+        if (outside)
+            return x + __builtin_ctz(outside);
+        x += 16;
+    }
+#endif
+    while (x < kWidth && mask[x] >= low && mask[x] <= high)
+        ++x;
+    return x;
+}
+
 // Rule masks are smooth pictures, so a row is walked as runs of one kind: whole runs of either
 // picture are copied at once, only the soft edge is blended pixel by pixel.
 template <typename Traits>
-void DrawMaskRow(const uint8_t* mask, const std::array<uint8_t, 256>& edge, uint8_t* d,
-                 const uint8_t* a, const uint8_t* b) {
+void DrawMaskRow(const uint8_t* mask, const std::array<uint8_t, 256>& edge, int threshold,
+                 uint8_t* d, const uint8_t* a, const uint8_t* b) {
     constexpr int kBytes = Traits::kBytes;
     int x = 0;
     while (x < kWidth) {
         const uint8_t kind = edge[mask[x]];
         int end = x + 1;
         if (kind == 0 || kind == 255) {
-            while (end < kWidth && edge[mask[end]] == kind)
-                ++end;
+            // The second picture up to the threshold, the first from 8 above it.
+            end =
+                kind == 0 ? RunEnd(mask, end, 0, threshold) : RunEnd(mask, end, threshold + 8, 255);
             const uint8_t* from = kind == 0 ? b : a;
             std::memcpy(d + x * kBytes, from + x * kBytes, static_cast<size_t>(end - x) * kBytes);
         } else {
@@ -94,7 +120,8 @@ void DrawMaskRows(const CAlphaPlane& mask, uint8_t* screen, int screenPitch, con
                   int firstPitch, const uint8_t* second, int secondPitch, int threshold) {
     const std::array<uint8_t, 256> edge = EdgeTable(threshold);
     for (int y = 0; y < kHeight; ++y) {
-        DrawMaskRow<Traits>(mask.GetRow(y), edge, screen + static_cast<ptrdiff_t>(y) * screenPitch,
+        DrawMaskRow<Traits>(mask.GetRow(y), edge, threshold,
+                            screen + static_cast<ptrdiff_t>(y) * screenPitch,
                             first + static_cast<ptrdiff_t>(y) * firstPitch,
                             second + static_cast<ptrdiff_t>(y) * secondPitch);
     }

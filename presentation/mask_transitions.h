@@ -21,7 +21,7 @@ public:
     template <typename Owner>
     int Start(uint32_t ms, const CAlphaPlane* mask, CDirectDrawSurface* screen,
               CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture, int reverse,
-              Owner* owner, int (Owner::*callback)()) {
+              std::type_identity_t<Owner>* owner, int (Owner::*callback)()) {
         return StartRun(ms, mask, screen, oldPicture, newPicture, reverse, owner,
                         AsEndCallback(callback));
     }
@@ -58,7 +58,7 @@ public:
     template <typename Owner>
     int Start(uint32_t ms, const CAlphaPlane* mask, CDirectDrawSurface* screen,
               CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture, int soft,
-              Owner* owner, int (Owner::*callback)()) {
+              std::type_identity_t<Owner>* owner, int (Owner::*callback)()) {
         return StartRun(ms, mask, screen, oldPicture, newPicture, soft, owner,
                         AsEndCallback(callback));
     }
@@ -88,8 +88,8 @@ public:
 
     template <typename Owner>
     int Start(uint32_t ms, const CAlphaPlane* mask, CDirectDrawSurface* screen,
-              CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture, Owner* owner,
-              int (Owner::*callback)()) {
+              CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture,
+              std::type_identity_t<Owner>* owner, int (Owner::*callback)()) {
         return StartRun(ms, mask, screen, oldPicture, newPicture, owner, AsEndCallback(callback));
     }
     void Update() override;
@@ -126,7 +126,7 @@ public:
     template <typename Owner>
     int Start(uint32_t ms, const CAlphaPlane* gradient, CDirectDrawSurface* screen,
               CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture, int direction,
-              Owner* owner, int (Owner::*callback)()) {
+              std::type_identity_t<Owner>* owner, int (Owner::*callback)()) {
         return StartRun(ms, gradient, screen, oldPicture, newPicture, direction, owner,
                         AsEndCallback(callback));
     }

@@ -1,6 +1,7 @@
 #include "presentation/procedural_transitions.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -283,6 +284,11 @@ void CUpdateWater::DirtyWholeScreen() {
 template <int kBytes>
 void CUpdateWater::Ripple(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch,
                           int amplitude, int phase) const {
+    // The shift at each of the 1024 phases of the wave, for this frame's amplitude: one lookup
+    // a block instead of the chain through the sine and the shift tables.
+    std::array<int32_t, 1024> shift;
+    for (int j = 0; j < 1024; ++j)
+        shift[j] = m_shift[m_sine[j] * 256 + amplitude];
     for (int y = 0; y + 1 < kHeight; y += 2) {
         const int32_t* radius = m_radius.data() + static_cast<ptrdiff_t>(y) * kWidth;
         uint8_t* d0 = dst + static_cast<ptrdiff_t>(y) * dstPitch;
@@ -290,7 +296,7 @@ void CUpdateWater::Ripple(uint8_t* dst, int dstPitch, const uint8_t* src, int sr
         const uint8_t* s0 = src + static_cast<ptrdiff_t>(y) * srcPitch;
         const uint8_t* s1 = s0 + srcPitch;
         for (int x = 0; x + 1 < kWidth; x += 2) {
-            const int d = m_shift[m_sine[(radius[x] + phase) & 1023] * 256 + amplitude];
+            const int d = shift[(radius[x] + phase) & 1023];
             const int sx = std::clamp(x + d, 0, kWidth - 2);
             std::memcpy(d0 + x * kBytes, s0 + sx * kBytes, 2 * kBytes);
             std::memcpy(d1 + x * kBytes, s1 + sx * kBytes, 2 * kBytes);

@@ -25,7 +25,8 @@ public:
     template <typename Owner>
     int Start(uint32_t ms, int orientation, int alphaMode, CDirectDrawSurface* screen,
               CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture,
-              CDirectDrawSurface* work, Owner* owner, int (Owner::*callback)()) {
+              CDirectDrawSurface* work, std::type_identity_t<Owner>* owner,
+              int (Owner::*callback)()) {
         return StartRun(ms, orientation, alphaMode, screen, oldPicture, newPicture, work, owner,
                         AsEndCallback(callback));
     }
@@ -62,7 +63,8 @@ public:
     // Any mode but kModeCircle is kModeWipe. Refuses when its weight map cannot be had.
     template <typename Owner>
     int Start(uint32_t ms, int mode, CDirectDrawSurface* screen, CDirectDrawSurface* oldPicture,
-              CDirectDrawSurface* newPicture, Owner* owner, int (Owner::*callback)()) {
+              CDirectDrawSurface* newPicture, std::type_identity_t<Owner>* owner,
+              int (Owner::*callback)()) {
         return StartRun(ms, mode, screen, oldPicture, newPicture, owner, AsEndCallback(callback));
     }
     void Update() override;
@@ -91,8 +93,8 @@ public:
     // Refuses a frame count below 1 and a cell size below 1 pixel.
     template <typename Owner>
     int Start(uint32_t ms, int frames, int cellW, int cellH, CDirectDrawSurface* screen,
-              CDirectDrawSurface* newPicture, CDirectDrawSurface* pattern, Owner* owner,
-              int (Owner::*callback)()) {
+              CDirectDrawSurface* newPicture, CDirectDrawSurface* pattern,
+              std::type_identity_t<Owner>* owner, int (Owner::*callback)()) {
         return StartRun(ms, frames, cellW, cellH, screen, newPicture, pattern, owner,
                         AsEndCallback(callback));
     }
@@ -128,8 +130,8 @@ public:
     // `work` is a screen-sized work surface.
     template <typename Owner>
     int Start(uint32_t ms, CDirectDrawSurface* screen, CDirectDrawSurface* oldPicture,
-              CDirectDrawSurface* newPicture, CDirectDrawSurface* work, Owner* owner,
-              int (Owner::*callback)()) {
+              CDirectDrawSurface* newPicture, CDirectDrawSurface* work,
+              std::type_identity_t<Owner>* owner, int (Owner::*callback)()) {
         return StartRun(ms, screen, oldPicture, newPicture, work, owner, AsEndCallback(callback));
     }
     void Update() override;

@@ -80,7 +80,7 @@ public:
     // `screen`.
     template <typename Owner>
     int Start(uint32_t ms, CDirectDrawSurface* screen, CDirectDrawSurface* oldPicture,
-              CDirectDrawSurface* newPicture, const Rect* rect, Owner* owner,
+              CDirectDrawSurface* newPicture, const Rect* rect, std::type_identity_t<Owner>* owner,
               int (Owner::*callback)()) {
         return StartRun(ms, screen, oldPicture, newPicture, rect, owner, AsEndCallback(callback));
     }
@@ -110,7 +110,7 @@ public:
     template <typename Owner>
     int Start(uint32_t ms, CDirectDrawSurface* screen, CDirectDrawSurface* oldPicture,
               CDirectDrawSurface* newPicture, CDirectDrawSurface* noise, const Rect* rect,
-              Owner* owner, int (Owner::*callback)()) {
+              std::type_identity_t<Owner>* owner, int (Owner::*callback)()) {
         return StartRun(ms, screen, oldPicture, newPicture, noise, rect, owner,
                         AsEndCallback(callback));
     }

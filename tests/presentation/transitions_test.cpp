@@ -76,6 +76,23 @@ TEST_P(CrossTest, AClickShowsTheNewPictureAndCallsBackOnce) {
     });
 }
 
+// A screen that suspends itself during its fade and comes back through its base's Restart.
+class FadingScreen : public CScreenTask {};
+
+TEST_P(CrossTest, AScreenResumesThroughRestartWhenItsFadeEnds) {
+    WithApp([&] {
+        CUpdateCross cross;
+        FadingScreen fading;
+        ASSERT_EQ(cross.Start(500, screen, &oldPicture, &newPicture, nullptr, &fading,
+                              &CScreenTask::Restart),
+                  1);
+        EXPECT_FALSE(app.GetTaskList().IsLinked(&fading));
+        EXPECT_EQ(MsUntilEnded(cross), 255u);
+        EXPECT_TRUE(app.GetTaskList().IsLinked(&fading));
+        fading.End();
+    });
+}
+
 TEST_P(CrossTest, ACancelEndsTheRunWithoutCallingBack) {
     WithApp([&] {
         CUpdateCross cross;
