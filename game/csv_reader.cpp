@@ -139,3 +139,13 @@ void DescrambleTable(std::span<uint8_t> bytes, std::string_view key) {
 bool IsScrambledTableName(std::string_view name) {
     return game::HasExtension(name, "lib");
 }
+
+bool ReadTableFile(std::string_view file, const game::ArchiveReader& read,
+                   std::string_view tableKey, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    if (!read || !read(file, bytes))
+        return false;
+    if (IsScrambledTableName(file))
+        DescrambleTable(bytes, tableKey);
+    return true;
+}

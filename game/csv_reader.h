@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
+
+#include "game/file_source.h"
 
 // Reads a decimal number the way the tables and the scripts write them: leading blanks, an
 // optional sign, then digits up to the first other byte; text without digits is 0. Values beyond
@@ -53,3 +56,8 @@ void ScrambleTable(std::span<uint8_t> bytes, std::string_view key);
 void DescrambleTable(std::span<uint8_t> bytes, std::string_view key);
 // True for table names with the extension "lib" (without regard to case).
 bool IsScrambledTableName(std::string_view name);
+
+// Reads the table `file` whole into `bytes` and unscrambles it when it is a ".lib" (with
+// `tableKey`); false when it cannot be read.
+bool ReadTableFile(std::string_view file, const game::ArchiveReader& read,
+                   std::string_view tableKey, std::vector<uint8_t>& bytes);

@@ -1,7 +1,8 @@
 #include "scene/draw_message.h"
 
-#include "engine/qlm_app.h"
 #include "engine/task_manager.h"
+#include "game/game_app.h"
+#include "scene/game_main.h"
 #include "velmora_game/game_texts.h"
 
 CDrawMessage::CDrawMessage() {
@@ -25,6 +26,10 @@ void CDrawMessage::Stop() {
 }
 
 void CDrawMessage::Draw() {
-    // The layers come with their objects: the slots' eyes and overlays, the zoom windows, the
-    // message windows, then the choice list on top.
+    if (!target_ || !g_pGameApp)
+        return;
+    CScenePlay& play = g_pGameApp->GetScene().Play();
+    play.composer.ComposeSlotsOverlay(*target_);
+    play.zooms.DrawZooms(*target_, play.surfaces.dst);
+    play.DrawWindows(*target_);
 }

@@ -3,12 +3,19 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/alpha_plane.h"
+#include "engine/blit/blitters.h"
 #include "engine/draw.h"
 #include "engine/task_manager.h"
 #include "game/game_app.h"
+#include "game/picture_source.h"
 #include "game/system_data.h"
 #include "platform/messages.h"
+#include "platform/random.h"
+#include "presentation/mask_transitions.h"
 #include "presentation/movie_player.h"
+#include "presentation/procedural_transitions.h"
+#include "presentation/transitions.h"
 #include "presentation/weather.h"
 #include "scene/draw_message.h"
 #include "velmora_game/game_texts.h"
@@ -40,6 +47,8 @@ CGameApp& App() {
     return *g_pGameApp;
 }
 
+constexpr uint32_t kOpeningFadeMs = 1000;
+
 }  // namespace
 
 CGameMain::CGameMain(CVariableList& variables) : play_(variables) {
@@ -68,6 +77,18 @@ void CGameMain::Wire() {
         return App().LoadSurface(name, surface, nullptr);
     };
     services.scriptViewer = &app.GetViewerScript();
+    services.images.loadPicture = game::AppPictureLoader();
+    services.images.loadAlphaPlane = [](std::string_view name, CAlphaPlane& plane) {
+        return App().LoadAlphaPlane(name, plane, nullptr) == 1;
+    };
+    services.images.readData = services.readData;
+    services.images.log = services.log;
+    services.images.preloads = &app.GetAnimePreloads();
+    services.images.sprites = &app.GetSpriteAnime();
+    services.images.random = &platform::GlobalRandom();
+    services.aliases = &app.GetImageAliases();
+    services.cgList = &app.GetEventCgList();
+    services.imageHost = this;
     play_.Attach(std::move(services));
     play_.sound.SetReader(app.ReaderOf(CGameApp::kSoundArchive));
     play_.sound.panicActive = [] { return App().IsPanicActive() != 0; };
@@ -76,14 +97,42 @@ void CGameMain::Wire() {
 
 void CGameMain::StartPlay(std::string_view script, std::string_view save) {
     Wire();
+    CGameApp& app = App();
     Start(kScreenPriority);
     play_.advance.clickState = CSceneAdvance::kNoClick;
     App().GetDrawMessage().Start(App().GetDraw().GetSecondarySurface());
+    playing_ = true;
+    // "movie.ini" is a file: read once a play, not once a frame.
+    movieFrames_ = app.IsMovieEnabled();
     play_.BeginPlay(script, save);
-    // The opening cross-fade comes with the transitions; until then the scene runs at once.
+    // The opening picture is drawn in the work page: drawn into Dst, it would be the source of
+    // its own copy.
+    CDirectDrawSurface& picture = app.GetWorkPage();
+    play_.composer.RenderWithZooms(picture, 1, 1, MovieView());
+    CDirectDrawSurface& screen = *app.GetDraw().GetSecondarySurface();
+    play_.surfaces.src.BitBlt(0, 0, CGameApp::kScreenWidth, CGameApp::kScreenHeight, screen, 0, 0,
+                              blit::kModeOpaque);
+    if (StartCross(play_.surfaces.src, picture))
+        End();
+}
+
+bool CGameMain::StartCross(CDirectDrawSurface& oldPicture, CDirectDrawSurface& newPicture) {
+    CUpdateCross& cross = App().GetUpdateCross();
+    if (!cross.Start(kOpeningFadeMs, App().GetDraw().GetSecondarySurface(), &oldPicture,
+                     &newPicture, nullptr, this, &CGameMain::OnChildDone)) {
+        return false;
+    }
+    transition_ = &cross;
+    return true;
 }
 
 void CGameMain::EndPlay() {
+    playing_ = false;
+    // A fade still running for the ended play ends without calling it back: its callback would
+    // link the released scene again over the screen that follows.
+    if (transition_ && transition_->IsRunning())
+        transition_->Cancel();
+    transition_ = nullptr;
     play_.EndPlay();
 }
 
@@ -117,8 +166,14 @@ void CGameMain::EnterSpecial(std::string_view script) {
 }
 
 int CGameMain::RedrawWithCross() {
-    // The scene is composed afresh every frame; the cross-fade over it comes with the
-    // transitions.
+    CGameApp& app = App();
+    CDirectDrawSurface& picture = app.GetWorkPage();
+    play_.composer.RenderWithZooms(picture, 1, 1, MovieView());
+    CDirectDrawSurface& copy = app.GetScreenCopy();
+    copy.BitBlt(0, 0, CGameApp::kScreenWidth, CGameApp::kScreenHeight,
+                *app.GetDraw().GetSecondarySurface(), 0, 0, blit::kModeOpaque);
+    if (StartCross(copy, picture))
+        Suspend(1);
     return 1;
 }
 
@@ -133,6 +188,11 @@ int CGameMain::SuspendOverlays(int on) {
 }
 
 int CGameMain::OnChildDone() {
+    transition_ = nullptr;
+    // Nothing to come back to once the play ended: linking the released scene again would run
+    // its keys over the title, and a save from them would write the released play.
+    if (!playing_)
+        return 0;
     Start(kScreenPriority);
     play_.OnChildDone();
     return 1;
@@ -182,12 +242,49 @@ void CGameMain::Update() {
 }
 
 void CGameMain::OnDraw() {
-    // No image slot draws yet: the scene is black behind the cinema-scope bars, which still
-    // slide a step each frame.
-    CDirectDrawSurface* target = App().GetDraw().GetSecondarySurface();
-    target->Fill(0, 0, 0);
-    play_.slots.StepScope();
-    play_.DrawWindows(*target);
+    play_.composer.RenderScene(*App().GetDraw().GetSecondarySurface(), movieFrames_, 0,
+                               MovieView());
+}
+
+SceneMovieView CGameMain::MovieView() {
+    // The movie player's frames and stills come with the movies; until then a movie started by
+    // the script shows its still picture, which it has none of yet: black.
+    SceneMovieView view;
+    view.active = play_.advance.movieActive != 0;
+    view.loops = play_.movie.loop != 0;
+    return view;
+}
+
+int CGameMain::RenderSceneMovie(CDirectDrawSurface& target) {
+    return play_.composer.RenderWithZooms(target, 1, 1, MovieView());
+}
+
+int CGameMain::RenderSceneStill(CDirectDrawSurface& target) {
+    return play_.composer.RenderWithZooms(target, 0, 0, MovieView());
+}
+
+int CGameMain::DrawFrame(CDirectDrawSurface& target, int withWindows, int movieFrame) {
+    play_.composer.RenderWithZooms(target, movieFrame, 1, MovieView());
+    // The windows and the button bar draw themselves once they exist.
+    static_cast<void>(withWindows);
+    return 1;
+}
+
+int CGameMain::DrawSlotHighlights(CDirectDrawSurface& target) {
+    return play_.composer.DrawSlotHighlights(target);
+}
+
+int CGameMain::SetWeatherVisible(int on) {
+    CGameApp& app = App();
+    CTaskManager& tasks = app.GetTaskList();
+    const auto set = [&](auto& effect) {
+        if (tasks.IsLinked(&effect))
+            effect.SetEnabled(on);
+    };
+    set(app.GetEasyRain());
+    set(app.GetEasySnow());
+    set(app.GetEasyLeaf());
+    return 1;
 }
 
 int CGameMain::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
@@ -293,4 +390,78 @@ void CGameMain::OnPlayEnded() {
         if (tasks.IsLinked(effect))
             effect->End();
     }
+}
+
+bool CGameMain::StartTransition(const SceneTransition& t) {
+    CGameApp& app = App();
+    CDirectDrawSurface* screen = app.GetDraw().GetSecondarySurface();
+    CDirectDrawSurface* from = &play_.surfaces.src;
+    CDirectDrawSurface* to = &play_.surfaces.dst;
+    CDirectDrawSurface* work = &play_.surfaces.work[0];
+    CTransitionTask* task = nullptr;
+    int started = 0;
+    const auto run = [&](auto& transition, auto&&... args) {
+        task = &transition;
+        started = transition.Start(t.ms, args..., this, &CGameMain::OnChildDone);
+    };
+    switch (t.type) {
+        case TransitionType::kCross:
+            run(app.GetUpdateCross(), screen, from, to, nullptr);
+            break;
+        case TransitionType::kMaskCross:
+        case TransitionType::kMaskCrossReverse:
+            run(app.GetUpdateMaskCross(), t.mask, screen, from, to,
+                t.type == TransitionType::kMaskCrossReverse ? 1 : 0);
+            break;
+        case TransitionType::kWipe:
+        case TransitionType::kCircle:
+            run(app.GetUpdateCircle(), t.type == TransitionType::kCircle ? 1 : 0, screen, from, to);
+            break;
+        case TransitionType::kBlind:
+            run(app.GetUpdateBlind(), 0, 0, screen, from, to, work);
+            break;
+        case TransitionType::kWater:
+            run(app.GetUpdateWater(), screen, from, to, work);
+            break;
+        case TransitionType::kNoise:
+            run(app.GetUpdateNoise(), screen, from, to, work, nullptr);
+            break;
+        case TransitionType::kImageCross:
+            run(app.GetUpdateImageCross(), t.mask, screen, from, to);
+            break;
+        case TransitionType::kImageCrossDirection:
+            run(app.GetUpdateImageCrossDirection(), t.mask, screen, from, to, t.direction);
+            break;
+        case TransitionType::kImageBlind:
+            run(app.GetUpdateImageBlind(), t.mask, screen, from, to, 0);
+            break;
+        case TransitionType::kPattern:
+            run(app.GetUpdatePattern(), t.frames, t.cellWidth, t.cellHeight, screen, to, t.pattern);
+            break;
+    }
+    if (!started)
+        return false;
+    // The scene waits for the transition's callback, which starts it again.
+    transition_ = task;
+    End();
+    return true;
+}
+
+WeatherEffects CGameMain::Weather() {
+    CGameApp& app = App();
+    WeatherEffects effects;
+    effects.rain = &app.GetEasyRain();
+    effects.snow = &app.GetEasySnow();
+    effects.leaf = &app.GetEasyLeaf();
+    effects.target = app.GetDraw().GetSecondarySurface();
+    effects.loadPicture = game::AppPictureLoader();
+    return effects;
+}
+
+CMovieDxShow* CGameMain::Movie() {
+    return &App().GetMovie();
+}
+
+bool CGameMain::IsMpgMovie() const {
+    return g_pGameApp && g_pGameApp->IsMpgMovie() == 1;
 }

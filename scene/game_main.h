@@ -16,12 +16,15 @@
 #include "game/option_block.h"
 #include "game/screen_task.h"
 #include "scene/scene_host.h"
+#include "scene/scene_images.h"
 #include "scene/scene_play.h"
 
 class CSystemData;
 class CVariableList;
 
-class CGameMain : public CScreenTask, private SceneHost {
+class CTransitionTask;
+
+class CGameMain : public CScreenTask, private SceneHost, private ImageHost {
 public:
     static constexpr int kCountdownCount = 5;
 
@@ -114,6 +117,19 @@ public:
     int PauseSystemSound(int n) { return play_.sound.PauseSystemSound(n); }
     int IsSystemSoundPlaying(int n) { return play_.sound.IsSystemSoundPlaying(n); }
     void ReplayVoices() { play_.sound.ReplayVoices(); }
+    // --- The scene behind the screens ---
+
+    // The scene with the movie's frame (or its still) and the zoom windows, for a screen opened
+    // over it to draw each frame behind itself; 1.
+    int RenderSceneMovie(CDirectDrawSurface& target);
+    int RenderSceneStill(CDirectDrawSurface& target);
+    // The scene with the zoom windows (and the windows and bar once they draw): the background
+    // of the save and load screen.
+    int DrawFrame(CDirectDrawSurface& target, int withWindows, int movieFrame);
+    // The highlight of every slot's picture (save thumbnails).
+    int DrawSlotHighlights(CDirectDrawSurface& target);
+    // The weather effects that run stop drawing (0) or draw again (1).
+    int SetWeatherVisible(int on);
 
     // --- Task ---
 
@@ -129,6 +145,10 @@ private:
     // The application's files, read flags and log, taken when a play or the settings start:
     // the application opens its archives after it created the scene.
     void Wire();
+    SceneMovieView MovieView();
+    // Cross-fades the back surface over a second from `oldPicture` (a copy of the screen as it
+    // stands) to `newPicture`; true when the fade runs.
+    bool StartCross(CDirectDrawSurface& oldPicture, CDirectDrawSurface& newPicture);
     // The settings' right-click action; `wasSkipping`: skip ran before the click stopped it.
     int OnRightClick(bool wasSkipping);
 
@@ -152,7 +172,20 @@ private:
     bool IsMovieFinished() override { return true; }
     void OnPlayEnded() override;
 
+    // ImageHost
+    bool StartTransition(const SceneTransition& transition) override;
+    WeatherEffects Weather() override;
+    CMovieDxShow* Movie() override;
+    bool IsMpgMovie() const override;
+
     CScenePlay play_;
+    // The transition the scene waits for, until its callback came; a play that ends first
+    // cancels it.
+    CTransitionTask* transition_ = nullptr;
+    // Between StartPlay and the end of the play: a callback that comes later finds no play.
+    bool playing_ = false;
+    // Movies are shown (1) or only their stills (0), as "movie.ini" says.
+    int movieFrames_ = 1;
     std::array<CDirectDrawSurface, kCountdownCount> countdown_;
     // Stands for the button bar's first top-level button until the bar shows its own.
     bool barButtonVisible_ = false;

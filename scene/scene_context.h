@@ -15,6 +15,7 @@ class CSceneWindows;
 class CSceneZooms;
 class CVariableList;
 struct OptionBlock;
+struct SceneImages;
 
 namespace platform {
 class Random;
@@ -67,4 +68,6 @@ struct SceneContext {
     ScenePlayControl& play;
     const CommandSet& commands;
     platform::Random& random;
+    // The image commands' surroundings; null where a test assembles a context without them.
+    SceneImages* images = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "presentation/message_text.h"
 #include "scene/choice_commands.h"
 #include "scene/flow_commands.h"
+#include "scene/image_commands.h"
 #include "scene/scene_host.h"
 #include "scene/script_runner.h"
 #include "scene/sound_commands.h"
@@ -20,6 +21,7 @@
 namespace {
 
 constexpr char kQuickSave[] = "saveq.sav";
+constexpr char kHighlightTable[] = "highlight.csv";
 constexpr char kSelectionSave[] = "save_sel.sav";
 constexpr char kDateVariable[] = "DATE";
 constexpr char kSpecialLabel[] = "top";
@@ -44,16 +46,19 @@ uint32_t Now() {
 CScenePlay::CScenePlay(CVariableList& variables)
     : variables_(variables),
       systemData_(std::make_unique<CSystemData>(variables)),
+      images_{surfaces, composer, weather},
       context_{variables_, systemData_->Options(),
                script,     advance,
                windows,    choices,
                slots,      zooms,
                sound,      *this,
-               commands_,  platform::GlobalRandom()} {
+               commands_,  platform::GlobalRandom(),
+               &images_} {
     RegisterFlowCommands(commands_);
     RegisterWindowCommands(commands_);
     RegisterSoundCommands(commands_);
     RegisterChoiceCommands(commands_);
+    RegisterImageCommands(commands_);
 }
 
 CScenePlay::~CScenePlay() = default;
@@ -66,6 +71,14 @@ void CScenePlay::Attach(SceneServices services) {
     script.SetViewer(services_.scriptViewer);
     sound.Attach(&Options(), services_.log);
     sound.SetBacklog(&windows.Backlog());
+    slots.SetServices(&services_.images);
+    zooms.SetServices(&services_.images);
+    images_.services = &services_.images;
+    images_.aliases = services_.aliases;
+    images_.cgList = services_.cgList;
+    images_.systemData = systemData_.get();
+    images_.movie = &movie;
+    images_.host = services_.imageHost;
 }
 
 OptionBlock& CScenePlay::Options() {
@@ -76,10 +89,12 @@ void CScenePlay::InitPlay(std::string_view name) {
     windows.Clear(Options());
     advance.keyWait = 0;
     advance.movieActive = 0;
-    movieLoop = 0;
+    movie = MovieRecord{};
     slots.sceneChanged = 0;
     sound.ApplyVolumes();
     choices.Clear();
+    surfaces.Create();
+    composer.LoadHighlightTable(kHighlightTable, services_.readData);
     script.Clear();
     script.Load(name.empty() ? std::string_view(kMainScript) : name);
     slots.Create(CSceneSlots::kDefaultSlots);
@@ -134,6 +149,7 @@ void CScenePlay::EndPlay() {
     sound.ResetChannels(GetExtrasMode());
     windows.ReleaseSurfaces();
     choices.ReleaseSurfaces();
+    surfaces.Release();
     choices.listActive = 0;
     if (services_.readFlags)
         services_.readFlags->Save(services_.baseFolder, CKidoku::kFileName, services_.log);

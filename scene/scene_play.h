@@ -11,19 +11,25 @@
 #include <string_view>
 
 #include "game/file_source.h"
+#include "platform/random.h"
 #include "scene/command_table.h"
 #include "scene/scene_advance.h"
 #include "scene/scene_choices.h"
+#include "scene/scene_composer.h"
 #include "scene/scene_context.h"
 #include "scene/scene_extras.h"
 #include "scene/scene_host.h"
+#include "scene/scene_images.h"
 #include "scene/scene_script.h"
 #include "scene/scene_slots.h"
 #include "scene/scene_sound.h"
+#include "scene/scene_surfaces.h"
 #include "scene/scene_windows.h"
 #include "scene/scene_zooms.h"
 
 class CDirectDrawSurface;
+class CEventCgList;
+class CImageAliasTable;
 class CKidoku;
 class CMessageText;
 class CSystemData;
@@ -44,15 +50,11 @@ struct SceneServices {
     CViewerScript* scriptViewer = nullptr;     // shown every script that loads
     CDirectDrawSurface* countdowns = nullptr;  // the five countdown sheets, 1 s to 5 s
     CSceneChoices::PictureLoader loadImage;    // pictures kept as they are (the hit map)
-};
-
-// Rain, snow and leaves: on flag, then power, speed, angle and randomness. Saved games hand them
-// back to the effects.
-struct WeatherRecord {
-    using Group = std::array<int, 5>;
-    Group rain{0, 100, 0, 0, 5};
-    Group snow{0, 1000, 0, 0, 5};
-    Group leaf{0, 300, 5, 10, 10};
+    // The scene's pictures, animations and the tables the image commands consult.
+    ImageServices images;
+    const CImageAliasTable* aliases = nullptr;
+    const CEventCgList* cgList = nullptr;
+    ImageHost* imageHost = nullptr;
 };
 
 class CScenePlay : public ScenePlayControl {
@@ -123,7 +125,7 @@ public:
     // The key wait ends (a click, auto or skip); voices stop when the player asks for it.
     void OnAdvance();
     // A movie that does not loop holds the script.
-    bool IsMovieBlocking() const { return advance.movieActive != 0 && movieLoop == 0; }
+    bool IsMovieBlocking() const { return advance.movieActive != 0 && movie.loop == 0; }
 
     // --- Settings ---
 
@@ -141,7 +143,9 @@ public:
     CSceneSound sound;
     CSceneExtras extras;
     WeatherRecord weather;
-    int movieLoop = 0;      // the script's movie loops (and so holds nothing)
+    CSceneSurfaces surfaces;
+    CSceneComposer composer{slots, zooms, surfaces, platform::GlobalRandom()};
+    MovieRecord movie;      // the script's movie; a looping one holds nothing
     int overlayResume = 0;  // put the foreground and the bar back at the next update
 
     // The command table; each group of commands registers itself here.
@@ -170,5 +174,6 @@ private:
     std::unique_ptr<CSystemData> systemData_;
     CommandSet commands_;
     SceneServices services_;
+    SceneImages images_;
     SceneContext context_;
 };

@@ -65,11 +65,11 @@ int WinEmo(SceneContext& ctx, const TagArgs& args) {
 // WinAlign 左|中|右; any other word keeps the alignment.
 int WinAlign(SceneContext& ctx, const TagArgs& args) {
     FontState& state = ctx.windows.CurrentBlock().font;
-    if (args[0] == scene_texts::kAlignLeft)
+    if (args[0] == scene_texts::kPlaceLeft)
         state.alignment = 0;
-    else if (args[0] == scene_texts::kAlignCentre)
+    else if (args[0] == scene_texts::kPlaceCentre)
         state.alignment = 1;
-    else if (args[0] == scene_texts::kAlignRight)
+    else if (args[0] == scene_texts::kPlaceRight)
         state.alignment = 2;
     ctx.windows.ApplyWindowLayout(-1);
     return kKeepGoing;

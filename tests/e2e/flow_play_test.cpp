@@ -34,11 +34,17 @@ public:
         if (!StartGame())
             return 0;
         GetScene().StartPlay("flow.txt", {});
+        // The play opens with a cross-fade, the scene waiting for it.
+        do {
+            StepFrame();
+        } while (!GetTaskList().IsLinked(&GetScene()) && GetFrameCount() < 100);
+        fadeFrames = GetFrameCount();
         while (GetTaskList().IsLinked(&GetScene()) && GetFrameCount() < 300)
             StepFrame();
         EndGame();
         return 0;
     }
+    uint64_t fadeFrames = 0;
 };
 
 TEST(FlowGameTest, TheGamePlaysTheDemoFlowScriptToItsEnd) {
@@ -59,7 +65,7 @@ TEST(FlowGameTest, TheGamePlaysTheDemoFlowScriptToItsEnd) {
     fs::current_path(oldDir);
 
     // SystemIcon, SaveRun and SystemIcon each end a frame; TitleReturn ends the play.
-    EXPECT_EQ(game.GetFrameCount(), 4u);
+    EXPECT_EQ(game.GetFrameCount() - game.fadeFrames, 4u);
     const CVariableList& variables = game.GetVariables();
     EXPECT_EQ(variables.GetValue("flow_page"), 4);
     EXPECT_EQ(variables.GetValue("flow_no"), 0);

@@ -12,6 +12,7 @@
 #include "game/game_entry.h"
 #include "platform/headless/headless_backend.h"
 #include "scene/game_main.h"
+#include "tests/e2e/play_start.h"
 #include "tests/game/game_folder.h"
 #include "velmora_game/game_texts.h"
 #include "velmora_game/script_texts.h"
@@ -28,14 +29,15 @@ public:
     int Main() override {
         if (!StartGame())
             return 0;
-        GetScene().StartPlay("loop.txt", {});
+        e2e::StartPlayAfterFade(*this, "loop.txt");
+        const uint64_t start = GetFrameCount();
         for (int frame = 0; frame < 3; ++frame)
             StepFrame();
         boxesBeforeClose = backend_.dialogs().Boxes().size();
         backend_.window().PushClose();
-        while (StepFrame() && GetFrameCount() < 10) {
+        while (StepFrame() && GetFrameCount() < start + 10) {
         }
-        endedByClose = GetFrameCount() < 10;
+        endedByClose = GetFrameCount() < start + 10;
         EndGame();
         return 0;
     }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "presentation/movie_player.h"
 #include "scene/game_main.h"
 #include "scene/scene_play.h"
+#include "tests/e2e/play_start.h"
 #include "tests/engine/sound_fixtures.h"
 #include "tests/game/game_folder.h"
 #include "tests/game/stored_text.h"
@@ -58,7 +60,7 @@ public:
     int Main() override {
         if (!StartGame())
             return 0;
-        GetScene().StartPlay(script, {});
+        e2e::StartPlayAfterFade(*this, script);
         while (GetTaskList().IsLinked(&GetScene()) && GetFrameCount() < frames) {
             StepFrame();
             if (during && !during(*this))
@@ -170,10 +172,13 @@ TEST(SoundPlayTest, TheRealProgramPlaysMusicAndAVoiceAtTheirLevels) {
         SoundGame game;
         game.script = "listen.txt";
         game.frames = 1000000;
-        const auto start = std::chrono::steady_clock::now();
+        // Timed from the first frame of the play, behind its opening fade.
+        std::optional<std::chrono::steady_clock::time_point> start;
         bool voiced = false;
         game.during = [&](SoundGame& g) {
-            const auto elapsed = std::chrono::steady_clock::now() - start;
+            if (!start)
+                start = std::chrono::steady_clock::now();
+            const auto elapsed = std::chrono::steady_clock::now() - *start;
             if (!voiced && elapsed > std::chrono::milliseconds(1200)) {
                 voiced = true;
                 g.GetScene().JumpLabel("voice");

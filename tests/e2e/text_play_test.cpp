@@ -14,6 +14,7 @@
 #include "platform/fonts.h"
 #include "platform/headless/headless_backend.h"
 #include "scene/game_main.h"
+#include "tests/e2e/play_start.h"
 #include "tests/game/game_folder.h"
 #include "tests/support/build_folder.h"
 
@@ -45,12 +46,14 @@ int InkIn(const platform::headless::Frame& frame, Box box) {
 class TextGame : public CGameApp {
 public:
     std::function<void(TextGame&)> afterFrame;
+    uint64_t start = 0;  // the frame the play's text began with
 
     int Main() override {
         if (!StartGame())
             return 0;
-        GetScene().StartPlay("text.txt", {});
-        while (GetTaskList().IsLinked(&GetScene()) && GetFrameCount() < 120) {
+        e2e::StartPlayAfterFade(*this, "text.txt");
+        start = GetFrameCount();
+        while (GetTaskList().IsLinked(&GetScene()) && GetFrameCount() < start + 120) {
             StepFrame();
             afterFrame(*this);
         }
@@ -80,7 +83,7 @@ TEST(TextPlayTest, TheStoryTextShowsInTheMessageWindow) {
     TextGame game;
     game.afterFrame = [&](TextGame& g) {
         const platform::headless::Frame& frame = backend.presenter().LastFrame();
-        const uint64_t n = g.GetFrameCount();
+        const uint64_t n = g.GetFrameCount() - g.start;
         if (!frame.pixels.empty()) {
             ink[n] = InkIn(frame, kTextArea);
             names[n] = InkIn(frame, kNameBox);

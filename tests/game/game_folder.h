@@ -114,6 +114,11 @@ public:
         archives["dat.arc"]["variable.csv"] =
             ToBytes("kind,name,value,min,max\r\nINT,G_CLEAR,0,0,1\r\nINT,f_day,1,0,9\r\n");
         archives["dat.arc"]["iconlist.csv"] = ToBytes("no,name,file\r\n");
+        // The data tables the start-up and every play read, empty but present.
+        archives["dat.arc"][Sjis("先読みアニメリスト.csv")] =
+            ToBytes("list\r\nabout\r\nfile,key\r\n");
+        archives["dat.arc"][Sjis("イベントＣＧリスト.csv")] = ToBytes("list\r\nabout\r\nname\r\n");
+        archives["dat.arc"]["highlight.csv"] = ToBytes("none.bmp,\r\n");
         archives["snd.arc"]["se.wav"] = ToBytes("RIFF....WAVE");
         for (int n = 1; n <= 5; ++n)
             archives["gra.arc"][Sjis("カウントダウン") + std::to_string(n) + ".bmp"] =

@@ -16,6 +16,7 @@
 #include "game/variable_list.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/messages.h"
+#include "presentation/transitions.h"
 #include "scene/draw_message.h"
 #include "tests/game/game_folder.h"
 
@@ -36,6 +37,18 @@ public:
         titleStarts.push_back(intro);
         CGameApp::StartTitle(intro);
     }
+    // A play starts behind a cross-fade of a second: the scene runs again once the fade called
+    // it back. False when it did not come back.
+    bool StartPlayed(std::string_view script) {
+        GetScene().StartPlay(script, {});
+        for (int frame = 0; frame < 100; ++frame) {
+            if (!StepFrame())
+                return false;
+            if (GetTaskList().IsLinked(&GetScene()))
+                return true;
+        }
+        return false;
+    }
     std::function<void()> body;
     std::vector<int> titleStarts;  // the argument of each start of the title
 };
@@ -46,6 +59,9 @@ protected:
         folder.archives["msg.arc"]["main.txt"] = ToBytes(Sjis("<Inc f_day>text<KW>rest"));
         folder.archives["msg.arc"]["second.txt"] =
             ToBytes("<Mov f_day, 5><DemoRun back><SystemIcon ON><TitleReturn>[back]<Mov f_day, 7>");
+        folder.archives["msg.arc"]["cross.txt"] = ToBytes(
+            "<ImageLoad 0, sub.bmp><Update Cross, 500><Inc f_day><Update MaskCross, 500, sub.bmp>"
+            "<Inc f_day><ImageMove 0, 300, 0, 0, ON>");
         folder.archives["dat.arc"]["variable.csv"] = ToBytes(
             "kind,name,value,min,max\r\nINT,G_CLEAR,0,0,1\r\nINT,f_day,1,0,9\r\n"
             "INT,g_scene_mode,0,0,1\r\nINT,g_scene_page,0,0,9\r\nINT,g_scene_no,0,0,9\r\n");
@@ -70,16 +86,17 @@ TEST_F(GameMainTest, APlayRunsTheSceneAndItsForegroundUntilTheTitleReturn) {
         CTaskManager& tasks = game.GetTaskList();
         EXPECT_FALSE(tasks.IsLinked(&scene));
 
-        scene.StartPlay({}, {});
-        EXPECT_TRUE(tasks.IsLinked(&scene));
+        ASSERT_TRUE(game.StartPlayed({}));
         EXPECT_TRUE(tasks.IsLinked(&game.GetDrawMessage()));
         EXPECT_EQ(game.GetDrawMessage().GetTarget(), game.GetDraw().GetSecondarySurface());
         EXPECT_EQ(scene.Play().script.FileName(), "main.txt");
+        // The fade ran the script nothing yet.
+        EXPECT_EQ(game.GetVariables().GetValue("f_day"), 1);
         ASSERT_TRUE(game.StepFrame());
         EXPECT_EQ(game.GetVariables().GetValue("f_day"), 2);
 
         // A new play from another script: the variables start from their declarations again.
-        scene.StartPlay("second.txt", {});
+        ASSERT_TRUE(game.StartPlayed("second.txt"));
         ASSERT_TRUE(game.StepFrame());
         EXPECT_EQ(game.GetVariables().GetValue("f_day"), 5);
         EXPECT_EQ(scene.GetExtrasMode(), CGameMain::kDemo);
@@ -99,7 +116,7 @@ TEST_F(GameMainTest, APlayRunsTheSceneAndItsForegroundUntilTheTitleReturn) {
 TEST_F(GameMainTest, TheScenesMouseAndKeysFeedItsClickStateAndStopItsModes) {
     Run([&](SceneGame& game) {
         CGameMain& scene = game.GetScene();
-        scene.StartPlay({}, {});
+        ASSERT_TRUE(game.StartPlayed({}));
         OptionBlock& options = scene.GetOptions();
         CSceneAdvance& advance = scene.Play().advance;
 
@@ -148,7 +165,7 @@ TEST_F(GameMainTest, AScreenOverTheSceneEndsItAndItsEndCallbackStartsItAgain) {
     Run([&](SceneGame& game) {
         CGameMain& scene = game.GetScene();
         CTaskManager& tasks = game.GetTaskList();
-        scene.StartPlay({}, {});
+        ASSERT_TRUE(game.StartPlayed({}));
         ASSERT_TRUE(game.StepFrame());
 
         // As a screen does once it has faded in.
@@ -172,7 +189,7 @@ TEST_F(GameMainTest, AReturnToTheTitleFromUnderAScreenLeavesTheForegroundOut) {
     Run([&](SceneGame& game) {
         CGameMain& scene = game.GetScene();
         CTaskManager& tasks = game.GetTaskList();
-        scene.StartPlay({}, {});
+        ASSERT_TRUE(game.StartPlayed({}));
         ASSERT_TRUE(game.StepFrame());
         // A screen over the scene took the foreground out, then asked for the title.
         scene.SuspendOverlays(1);
@@ -230,6 +247,64 @@ TEST_F(GameMainTest, TheSettingsChooseTheWindowFullScreenOrTheWideLayoutAtStartU
             game.Shutdown();
         });
     }
+}
+
+TEST_F(GameMainTest, ThePlayOpensWithAQuantisedSecondsFadeThatAClickOrTheEndOfThePlayEnds) {
+    Run([&](SceneGame& game) {
+        CGameMain& scene = game.GetScene();
+        CTaskManager& tasks = game.GetTaskList();
+        const uint32_t start = backend.clock().NowMs();
+        ASSERT_TRUE(game.StartPlayed({}));
+        // 1000 ms in 255 steps of 3 ms; the frame that passes the last step calls back.
+        const uint32_t took = backend.clock().NowMs() - start;
+        EXPECT_GE(took, 765u);
+        EXPECT_LT(took, 765u + 40u);
+
+        // A click ends the fade at its next frame and starts the scene again.
+        scene.StartPlay({}, {});
+        ASSERT_TRUE(game.StepFrame());
+        EXPECT_FALSE(tasks.IsLinked(&scene));
+        game.GetUpdateCross().WndProc(nullptr, platform::WM_LBUTTONUP, 0, 0);
+        ASSERT_TRUE(game.StepFrame());
+        EXPECT_TRUE(tasks.IsLinked(&scene));
+        EXPECT_FALSE(game.GetUpdateCross().IsRunning());
+
+        // A play that ends while its fade runs stays ended: the fade ends without calling back.
+        scene.StartPlay({}, {});
+        ASSERT_TRUE(game.StepFrame());
+        scene.ReturnToTitle();
+        EXPECT_FALSE(game.GetUpdateCross().IsRunning());
+        for (int frame = 0; frame < 40; ++frame)
+            ASSERT_TRUE(game.StepFrame());
+        EXPECT_FALSE(tasks.IsLinked(&scene));
+        EXPECT_EQ(scene.OnChildDone(), 0);
+        EXPECT_FALSE(tasks.IsLinked(&scene));
+    });
+}
+
+TEST_F(GameMainTest, UpdateWaitsForTheCrossFadeItStartsAndGoesOnAtOnceWhenOneRefuses) {
+    Run([&](SceneGame& game) {
+        CGameMain& scene = game.GetScene();
+        CTaskManager& tasks = game.GetTaskList();
+        ASSERT_TRUE(game.StartPlayed("cross.txt"));
+        // The script's Update starts a 500 ms cross fade: the scene waits 255 ms for it.
+        ASSERT_TRUE(game.StepFrame());
+        EXPECT_FALSE(tasks.IsLinked(&scene));
+        const uint32_t start = backend.clock().NowMs();
+        while (!tasks.IsLinked(&scene) && backend.clock().NowMs() - start < 2000)
+            ASSERT_TRUE(game.StepFrame());
+        const uint32_t took = backend.clock().NowMs() - start;
+        EXPECT_GE(took, 255u - 40u);
+        EXPECT_LT(took, 255u + 40u);
+        EXPECT_EQ(game.GetVariables().GetValue("f_day"), 1);
+        // A mask smaller than the screen: the fade refuses, the scene stays and goes on at the
+        // next frame.
+        ASSERT_TRUE(game.StepFrame());
+        EXPECT_TRUE(tasks.IsLinked(&scene));
+        EXPECT_EQ(game.GetVariables().GetValue("f_day"), 2);
+        ASSERT_TRUE(game.StepFrame());
+        EXPECT_EQ(game.GetVariables().GetValue("f_day"), 3);
+    });
 }
 
 }  // namespace

@@ -290,9 +290,9 @@ class PlayFixture {
 public:
     explicit PlayFixture(std::string variableTable = kVariables)
         : backend_(platform::headless::InstallHeadless()) {
-        // A display left by an earlier test of the same program belongs to a backend that is
-        // gone: the play starts without one.
-        GetDirectDrawManager().Init(0, 1);
+        // The play makes its pictures on this backend's display, not on one an earlier test
+        // left behind.
+        GetDirectDrawManager().Init(0, 0);
         data["variable.csv"] = std::move(variableTable);
         variables.LoadFromText(data["variable.csv"]);
         host.play = &play;

@@ -278,7 +278,7 @@ TEST_F(ScenePlayTest, ChoicesAndMoviesHoldTheScript) {
     // A looping movie holds nothing.
     play.BeginPlay({}, {});
     play.advance.movieActive = 1;
-    play.movieLoop = 1;
+    play.movie.loop = 1;
     host.movieFinished = false;
     play.Update();
     EXPECT_EQ(Value("x"), 1);
