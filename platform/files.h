@@ -58,6 +58,10 @@ bool RemoveFile(const std::filesystem::path& path);
 // replacing it atomically as WriteFileAtomic does.
 bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Renames a file within its file system, never over an existing entry: false, changing
+// nothing, when `to` exists or the rename fails.
+bool RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // The process's current folder; empty when it cannot be had (for example removed).
 std::filesystem::path CurrentDirectory();
 

@@ -326,8 +326,13 @@ bool MovieStream::Drained() {
 int64_t MovieStream::GetTime() {
     FeedSound();
     const int64_t now = Clock();
+    const int64_t duration = GetDuration();
     if (Drained())
-        return std::max(now, GetDuration());
+        return std::max(now, duration);
+    // Without a stated length the end is not known beyond the frames decoded so far: a
+    // decoder that falls behind must not make the clock look as if the movie were over.
+    if (statedDuration_ == 0 && now >= duration)
+        return duration - 1;
     return now;
 }
 

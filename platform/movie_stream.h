@@ -50,7 +50,7 @@ public:
     // decoded so far, the sound queued and the clock reset.
     void Seek(int64_t time);
     // The presentation clock from the stream's start; once the stream has drained it is at
-    // least the duration.
+    // least the duration, and before that it stays below it unless the stated length passed.
     int64_t GetTime();
     // The stated duration, raised to the end of the latest frame decoded.
     int64_t GetDuration();

@@ -44,7 +44,9 @@ protected:
 };
 
 TEST_F(MovieStreamTest, TheFirstFrameIsThereAtOnceAndTheClockStandsUntilRun) {
-    auto stream = StartFake({});
+    FakeMovieScript script;
+    script.statedDuration = kSecond;
+    auto stream = StartFake(script);
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->Width(), 16);
     EXPECT_EQ(stream->Height(), 8);
@@ -131,7 +133,8 @@ TEST_F(MovieStreamTest, AStalledDecoderNeverHoldsTheGame) {
         backend.clock().Advance(33);
     }
     EXPECT_EQ(pixels[0], 1);
-    EXPECT_EQ(stream->GetTime(), 9900 * (kSecond / 1000));
+    // Nothing says the movie is over: its length is not known beyond the frame it has.
+    EXPECT_LT(stream->GetTime(), stream->GetDuration());
     script.gate->Open();
 }
 
