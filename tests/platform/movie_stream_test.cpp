@@ -38,6 +38,16 @@ protected:
     }
     // Lets the decoding thread catch up with the clock (real time, not the test's clock).
     static void LetDecode() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
+    // The first byte of the frame shown once the decoder has delivered frame `byte`, or of
+    // the last one shown when it never comes (the decoder runs in real time, and a loaded
+    // machine may keep it waiting).
+    int FrameOnceDecoded(MovieStream& stream, int byte) {
+        for (int tries = 0; tries < 2000 && pixels[0] != byte; ++tries) {
+            LetDecode();
+            stream.UpdateFrame(pixels.data(), 16 * 4);
+        }
+        return pixels[0];
+    }
 
     headless::HeadlessBackend& backend = headless::InstallHeadless();
     std::vector<uint8_t> pixels = std::vector<uint8_t>(16 * 8 * 4, 0);
@@ -72,7 +82,7 @@ TEST_F(MovieStreamTest, TheEndOfTheSourceDrainsTheStreamAtItsDuration) {
     auto stream = StartFake(script);
     stream->Run();
     bool playing = true;
-    for (int i = 0; i < 200 && playing; ++i) {
+    for (int i = 0; i < 1000 && playing; ++i) {
         LetDecode();
         playing = stream->UpdateFrame(pixels.data(), 16 * 4);
         if (playing)
@@ -91,14 +101,13 @@ TEST_F(MovieStreamTest, SeekingToTheStartPlaysAgainAndToTheDurationEndsAtOnce) {
     script.statedDuration = 5 * kSecond / 10;
     auto stream = StartFake(script);
     stream->Run();
-    LetDecode();
     EXPECT_EQ(FrameAfter(*stream, 0), 1);
-    LetDecode();
-    EXPECT_EQ(FrameAfter(*stream, 350), 4);
+    backend.clock().Advance(350);
+    EXPECT_EQ(FrameOnceDecoded(*stream, 4), 4);
     stream->Seek(0);
     EXPECT_EQ(stream->GetTime(), 0);
-    LetDecode();
-    EXPECT_EQ(FrameAfter(*stream, 150), 2);
+    backend.clock().Advance(150);
+    EXPECT_EQ(FrameOnceDecoded(*stream, 2), 2);
     stream->Seek(stream->GetDuration());
     EXPECT_GE(stream->GetTime(), stream->GetDuration());
     EXPECT_FALSE(stream->UpdateFrame(pixels.data(), 16 * 4));
@@ -110,7 +119,7 @@ TEST_F(MovieStreamTest, DamageEndsTheStreamAndIsReported) {
     auto stream = StartFake(script);
     stream->Run();
     bool playing = true;
-    for (int i = 0; i < 100 && playing; ++i) {
+    for (int i = 0; i < 1000 && playing; ++i) {
         LetDecode();
         playing = stream->UpdateFrame(pixels.data(), 16 * 4);
         backend.clock().Advance(50);

@@ -87,11 +87,14 @@ protected:
         platform::WriteFileAtomic(path, bytes.data(), bytes.size());
     }
     CMovieDxShow& Movie() { return Game().GetMovie(); }
+    // The decoder runs in real time, the game in virtual time: it gets a moment a frame.
+    static void LetDecode() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
     bool Listed() { return Game().GetTaskList().IsLinked(&Movie()); }
     // Game frames until the player leaves the list (at most `limit`); the frames run.
     int RunToEnd(int limit = 300) {
         int frames = 0;
         while (Listed() && frames < limit) {
+            LetDecode();
             Game().StepFrame();
             ++frames;
         }
@@ -379,8 +382,7 @@ TEST_F(MoviePlayerTest, TheDemoMoviePlaysToItsEnd) {
         CDirectDrawSurface* back = Game().GetDraw().GetSecondarySurface();
         int frames = 0;
         while (Listed() && frames < 600) {
-            // The decoder runs in real time, the game in virtual time: it gets a moment a frame.
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            LetDecode();
             Game().StepFrame();
             uint32_t v = 0;
             std::memcpy(&v, back->Lock() + 384 * back->GetPitch() + 512 * 4, 4);
