@@ -130,6 +130,9 @@ void CGameApp::DeleteRoster() {
     // In the order of creation, except that the channels' sound manager goes before the scene.
     // It never opened the device (the engine's manager did and releases it last, with the
     // engine), so the scene's channels can release their buffers on a live device.
+    // The movie player may still be listed: the list must not keep a deleted task.
+    if (movie_)
+        GetTaskList().RemoveTask(movie_.get());
     errorLog_.reset();
     keyAssign_.reset();
     textRenderer_.reset();

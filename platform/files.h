@@ -96,6 +96,9 @@ bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to
 // by character: the last byte of "表" is a backslash's byte, and the name still needs its
 // separator. An empty name stays empty.
 void EndWithSeparator(std::string* cp932Folder);
+// Renames a file within its file system, never over an existing entry: false, changing
+// nothing, when `to` exists or the rename fails.
+bool RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // The process's current folder; empty when it cannot be had (for example removed).
 std::filesystem::path CurrentDirectory();

@@ -609,7 +609,7 @@ int ImageMovieLoad(SceneContext& ctx, const TagArgs& args) {
     CMovieDxShow* player = images->host->Movie();
     if (!player)
         return kResultMovie;
-    player->SetLoop(movie.loop);
+    player->m_loop = movie.loop;
     if (!args[2].empty())
         player->LoadStill(args[2]);
     // The name reaches the disk: one that would leave the movie folder is not played.
@@ -628,7 +628,7 @@ int ImageMovieLoad(SceneContext& ctx, const TagArgs& args) {
             if (platform::EqualsNoCase(base, guarded.name))
                 skippable = ctx.variables.GetValue(guarded.variable) != 0 ? 1 : 0;
         }
-        player->SetSkippable(skippable);
+        player->m_skippable = skippable;
     }
     return kResultMovie;
 }

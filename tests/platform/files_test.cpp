@@ -247,3 +247,24 @@ TEST(CurrentDirectory, IsTheProcessFolder) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(RenameWithoutReplacing, NeverTakesTheNameOfAnExistingFile) {
+    testing::TempFolder folder;
+    const auto a = folder.path() / "op.bmp";
+    const auto b = folder.path() / "op.mpg";
+    testing::WriteText(a, "disguised");
+    testing::WriteText(b, "restored");
+    EXPECT_FALSE(RenameWithoutReplacing(a, b));
+    EXPECT_EQ(testing::ReadText(a), "disguised");
+    EXPECT_EQ(testing::ReadText(b), "restored");
+    std::filesystem::remove(b);
+    EXPECT_TRUE(RenameWithoutReplacing(a, b));
+    EXPECT_FALSE(std::filesystem::exists(a));
+    EXPECT_EQ(testing::ReadText(b), "disguised");
+}
+
+}  // namespace
+}  // namespace platform

@@ -248,7 +248,7 @@ TEST_F(ImageCommandsTest, MoviesPlayFromTheMovieFolderOnly) {
     EXPECT_EQ(Exec("<ImageMovieLoad op.bmp, Loop, still.bmp>"), 6);
     EXPECT_EQ(platform::FieldText(movie.path), "movie\\op_m.bmp");
     EXPECT_EQ(movie.loop, 1);
-    EXPECT_EQ(host.movie.GetLoop(), 1);
+    EXPECT_EQ(host.movie.m_loop, 1);
     EXPECT_EQ(platform::FieldText(movie.still), "still.bmp");
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(Exec("<ImageMovieLoad ..\\..\\secret.mpg>"), 6);

@@ -1,0 +1,30 @@
+// Writes the demo game's movie in its disguised form: velmora-demo-movie <key picture> <out>.
+// The movie is padded after its end code by the key's size, the bytes the disguise takes.
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "platform/files.h"
+#include "tools/demo_movie/movie_encoder.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: velmora-demo-movie <key picture> <out>\n");
+        return 2;
+    }
+    std::vector<uint8_t> key;
+    if (!platform::ReadWholeFile(argv[1], &key) || key.empty()) {
+        std::fprintf(stderr, "velmora-demo-movie: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    const std::vector<uint8_t> movie =
+        demo_movie::EncodeMovie(demo_movie::MovieRecipe{}, key.size());
+    const std::vector<uint8_t> disguised = demo_movie::DisguiseMovie(movie, key);
+    if (disguised.empty() ||
+        !platform::WriteFileAtomic(argv[2], disguised.data(), disguised.size())) {
+        std::fprintf(stderr, "velmora-demo-movie: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
