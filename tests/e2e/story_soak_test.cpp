@@ -1,0 +1,135 @@
+// A long play of the demo's story by a scripted player: auto mode on whenever the scene allows
+// it, a row picked whenever a list is shown (a choice turns auto off), a click at every wait
+// auto does not take, and a new game as soon as the story ends. Memory and open files stay
+// flat, and nothing goes to the error log.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/task_manager.h"
+#include "game/game_app.h"
+#include "game/game_entry.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/messages.h"
+#include "scene/game_main.h"
+#include "scene/scene_play.h"
+#include "tests/e2e/play_start.h"
+#include "tests/game/game_folder.h"
+#include "tests/support/build_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using game_testing::GameFolder;
+
+// The suite plays 20,000 frames (about 11 minutes of play), 4,000 under the sanitizers;
+// VELMORA_SOAK_FRAMES asks for a longer soak.
+uint64_t SoakFrames() {
+    if (const char* frames = std::getenv("VELMORA_SOAK_FRAMES"))
+        return std::strtoull(frames, nullptr, 10);
+#if defined(__SANITIZE_ADDRESS__)
+    return 4000;
+#else
+    return 20000;
+#endif
+}
+
+long ResidentKb() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+size_t OpenFiles() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
+class SoakGame : public CGameApp {
+public:
+    const uint64_t kFrames = SoakFrames();
+
+    int Main() override {
+        if (!StartGame())
+            return 0;
+        CGameMain& scene = GetScene();
+        while (GetFrameCount() < kFrames) {
+            if (!GetTaskList().IsLinked(&scene)) {
+                // The story ended (or a fade runs): a new game once the scene is over.
+                if (scene.Play().script.FileName().empty()) {
+                    ++plays;
+                    if (!e2e::StartPlayAfterFade(*this, "main.txt"))
+                        break;
+                    scene.Play().ToggleAuto();
+                    continue;
+                }
+            }
+            if (!StepFrame())
+                break;
+            if (GetFrameCount() == kFrames / 10) {
+                startKb = ResidentKb();
+                startFiles = OpenFiles();
+            }
+            CScenePlay& play = scene.Play();
+            if (play.choices.listActive) {
+                const int row = static_cast<int>(GetFrameCount() / 7 % 2);
+                scene.WndProc(nullptr, platform::WM_MOUSEMOVE, 0,
+                              platform::MakeLParam(500, CSceneChoices::RowTextY(row) + 10));
+                scene.RequestAdvance(0);
+            } else if (play.advance.keyWait && !play.Options().autoMode) {
+                if (GetFrameCount() % 20 == 0)
+                    scene.RequestAdvance(0);
+                play.ToggleAuto();
+            }
+        }
+        endKb = ResidentKb();
+        endFiles = OpenFiles();
+        EndGame();
+        return 0;
+    }
+
+    int plays = 0;
+    long startKb = 0, endKb = 0;
+    size_t startFiles = 0, endFiles = 0;
+};
+
+TEST(StorySoakTest, TheStoryPlaysOverAndOverWithFlatMemoryAndNoErrors) {
+    platform::headless::InstallHeadless();
+    GameFolder folder;
+    folder.Write();
+    const fs::path demo = test_support::BinaryDir() / "demo";
+    for (const char* archive : {"msg.arc", "gra.arc", "snd.arc", "dat.arc", "system.arc"})
+        fs::copy_file(demo / archive, folder.game() / archive,
+                      fs::copy_options::overwrite_existing);
+
+    SoakGame game;
+    const fs::path oldDir = fs::current_path();
+    fs::current_path(folder.game());
+    RunGame(game);
+    fs::current_path(oldDir);
+
+    std::printf(
+        "soak: %llu frames, %d plays, resident %ld kB at a tenth, %ld kB at the end, "
+        "%zu and %zu open files\n",
+        static_cast<unsigned long long>(game.GetFrameCount()), game.plays, game.startKb, game.endKb,
+        game.startFiles, game.endFiles);
+    EXPECT_GE(game.GetFrameCount(), game.kFrames);
+    EXPECT_GE(game.plays, 3) << "the story ended and began again";
+    EXPECT_LE(game.endKb, game.startKb + 16 * 1024) << "memory grew over the play";
+    EXPECT_EQ(game.endFiles, game.startFiles);
+    EXPECT_FALSE(fs::exists(folder.game() / "GameErrorLog.txt"))
+        << platform::testing::ReadText(folder.game() / "GameErrorLog.txt");
+}
+
+}  // namespace
