@@ -38,12 +38,16 @@ if [ "${SKIP_FUZZ:-0}" != "1" ]; then
     for target in build-fuzz/bin/fuzz_*; do
         name=$(basename "$target")
         corpus=build-fuzz/corpus/$name
+        # Written by the build from the demo game; new finds go to the first folder only.
+        seeds=build-fuzz/seeds/$name
         mkdir -p "$corpus"
-        seeds=()
-        [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
+        if [ ! -d "$seeds" ]; then
+            echo "fuzz: $name has no seeds in $seeds (see fuzz/seed_corpus.cpp)" >&2
+            exit 1
+        fi
         echo "=== fuzz: $name for ${fuzz_seconds}s"
         "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 \
-            "$corpus" "${seeds[@]}" 2>build-fuzz/$name.log || {
+            "$corpus" "$seeds" 2>build-fuzz/$name.log || {
             tail -50 build-fuzz/$name.log
             echo "fuzz: $name failed" >&2
             exit 1
