@@ -35,12 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bytes.assign(data, data + size);
         return true;
     };
-    CKidoku kidoku;
-    kidoku.Build(names, read);
+    CKidoku built;
+    built.Build(names, read);
+    CKidoku kidoku = built;
     const game::ErrorLog log = [](std::string_view, std::string_view) {};
     if (kidoku.LoadFromBytes(std::span<const uint8_t>(data, size), "kidoku.dat", log) == 1) {
-        CKidoku again;
-        again.Build(names, read);
+        CKidoku again = built;
         if (again.LoadFromBytes(kidoku.ToBytes(), "kidoku.dat", log) != 1)
             __builtin_trap();
     }

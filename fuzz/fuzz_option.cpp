@@ -13,12 +13,18 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static platform::headless::HeadlessBackend& backend = platform::headless::InstallHeadless();
-    static const game::ArchiveReader readData = fuzz_demo::ReaderOf(fuzz_demo::DemoFiles("dat"));
+    static const CVariableList declared = [] {
+        CVariableList table;
+        if (table.Load(fuzz_demo::ReaderOf(fuzz_demo::DemoFiles("dat")),
+                       CVariableList::kTableName) != 1 ||
+            table.Nums().empty()) {
+            __builtin_trap();  // the demo's table must be there
+        }
+        return table;
+    }();
     backend.dialogs().Clear();
 
-    CVariableList vars;
-    if (vars.Load(readData, CVariableList::kTableName) != 1)
-        __builtin_trap();  // the demo's table must be there
+    CVariableList vars = declared;
     CSystemData system(vars);
     const game::ErrorLog log = [](std::string_view, std::string_view) {};
     const std::vector<uint8_t> before = system.ToBytes();

@@ -5,15 +5,17 @@
 //
 //   fuzz_archive    the archives themselves
 //   fuzz_picture    every BMP and PNG, behind the byte that picks the decoder (1 BMP, 0 PNG)
-//   fuzz_wave       the WAVE files        fuzz_ogg  the Ogg Vorbis files   fuzz_mp3  the MP3s
+//   fuzz_wave       the WAVE files        fuzz_ogg  the Ogg Vorbis files
+//   fuzz_mp3        the MP3 and the WAVE files (its stream and converter take both)
 //   fuzz_script     the scenario files    fuzz_variables  the ".csv" tables of the data archive
 //   fuzz_kidoku     read flags of the demo's scenario as a new, a part-way and a finished player
 //                   leave them, and the scenario files (the target also reads its input as one)
 //   fuzz_option     the settings-and-globals file of a new player and of one who has changed
 //                   every setting, won every global and seen pictures
 //
-// The read flags and the settings are made by the game's own code from the demo's scenario and
-// variable table. OUT_DIR is replaced whole, so a file the demo no longer has leaves no seed.
+// A file longer than 1 KB also gives its first 512 bytes, and one longer than 8 KB its first
+// 4 KB. The read flags and the settings are made by the game's own code from the demo's scenario
+// and variable table. OUT_DIR is replaced whole, so a file the demo no longer has leaves no seed.
 
 #include <cstdio>
 #include <filesystem>
@@ -57,15 +59,18 @@ public:
             file = "_" + file;
         std::vector<uint8_t> content(prefix.begin(), prefix.end());
         content.insert(content.end(), bytes.begin(), bytes.end());
-        const fs::path path = out_ / target / file;
-        std::error_code error;
-        fs::create_directories(path.parent_path(), error);
-        if (error || !platform::WriteFileAtomic(path, content.data(), content.size())) {
-            std::fprintf(stderr, "velmora-fuzz-seeds: cannot write %s\n", path.c_str());
-            return false;
+        bool ok = WriteOne(out_ / target / file, content);
+        // A long file runs slowly under the sanitizers and the fuzzer spends its time on it. Its
+        // beginning, as a broken download leaves it, runs at once and gives the fuzzer the
+        // header and truncation paths it would otherwise find only from nothing.
+        for (const size_t head : kHeads) {
+            if (content.size() > 2 * head) {
+                ok &= WriteOne(out_ / target / (file + ".first" + std::to_string(head)),
+                               std::span(content).first(head));
+            }
         }
         ++counts_[std::string(target)];
-        return true;
+        return ok;
     }
 
     int Count(std::string_view target) const {
@@ -74,6 +79,18 @@ public:
     }
 
 private:
+    static constexpr size_t kHeads[] = {512, 4096};
+
+    static bool WriteOne(const fs::path& path, std::span<const uint8_t> content) {
+        std::error_code error;
+        fs::create_directories(path.parent_path(), error);
+        if (error || !platform::WriteFileAtomic(path, content.data(), content.size())) {
+            std::fprintf(stderr, "velmora-fuzz-seeds: cannot write %s\n", path.c_str());
+            return false;
+        }
+        return true;
+    }
+
     fs::path out_;
     std::map<std::string, int> counts_;
 };
@@ -94,9 +111,11 @@ bool WriteFiles(SeedWriter& seeds, const fuzz_demo::Files& files) {
             ok &= seeds.Write("fuzz_picture", name, bytes, kBmp);
         else if (ext == "png")
             ok &= seeds.Write("fuzz_picture", name, bytes, kPng);
-        else if (ext == "wav")
+        else if (ext == "wav") {
             ok &= seeds.Write("fuzz_wave", name, bytes);
-        else if (ext == "ogg")
+            // The MP3 stream and the converter also take WAVE files.
+            ok &= seeds.Write("fuzz_mp3", name, bytes);
+        } else if (ext == "ogg")
             ok &= seeds.Write("fuzz_ogg", name, bytes);
         else if (ext == "mp3")
             ok &= seeds.Write("fuzz_mp3", name, bytes);

@@ -46,12 +46,16 @@ if [ "${SKIP_FUZZ:-0}" != "1" ]; then
             exit 1
         fi
         echo "=== fuzz: $name for ${fuzz_seconds}s"
+        # Whole demo files run slowly under the sanitizers: favouring the inputs that run fast
+        # lets the short runs mutate more than the seeds. A failing input is kept beside the log.
         "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 \
+            -entropic_scale_per_exec_time=1 -artifact_prefix="build-fuzz/$name-" \
             "$corpus" "$seeds" 2>build-fuzz/$name.log || {
             tail -50 build-fuzz/$name.log
             echo "fuzz: $name failed" >&2
             exit 1
         }
+        grep -o "cov: [0-9]*" build-fuzz/$name.log | tail -1 | sed "s/^/fuzz: $name reached /"
     done
 fi
 echo "=== all tests passed"
