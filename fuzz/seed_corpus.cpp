@@ -37,6 +37,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::string_view kScriptArchive = "msg";
+constexpr std::string_view kDataArchive = "dat";
 const char* const kArchives[] = {"msg", "gra", "gra2", "snd", "dat", "system"};
 const char* const kTargets[] = {"fuzz_archive",   "fuzz_picture", "fuzz_wave",
                                 "fuzz_ogg",       "fuzz_mp3",     "fuzz_script",
@@ -101,7 +103,7 @@ std::string Extension(std::string_view name) {
 }
 
 // Each file of an archive goes to the target that reads its kind.
-bool WriteFiles(SeedWriter& seeds, const fuzz_demo::Files& files) {
+bool WriteFiles(SeedWriter& seeds, std::string_view arc, const fuzz_demo::Files& files) {
     static const uint8_t kBmp[] = {1};
     static const uint8_t kPng[] = {0};
     bool ok = true;
@@ -121,7 +123,7 @@ bool WriteFiles(SeedWriter& seeds, const fuzz_demo::Files& files) {
             ok &= seeds.Write("fuzz_mp3", name, bytes);
         else if (ext == "csv")
             ok &= seeds.Write("fuzz_variables", name, bytes);
-        else if (CKidoku::IsScenarioFile(name)) {
+        else if (arc == kScriptArchive && CKidoku::IsScenarioFile(name)) {
             ok &= seeds.Write("fuzz_script", name, bytes);
             ok &= seeds.Write("fuzz_kidoku", name, bytes);
         }
@@ -236,10 +238,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         ok &= seeds.Write("fuzz_archive", name, bytes);
-        ok &= WriteFiles(seeds, files);
+        ok &= WriteFiles(seeds, arc, files);
     }
-    ok &= WriteReadFlags(seeds, archives["msg"]);
-    ok &= WriteSettings(seeds, archives["dat"], out);
+    ok &= WriteReadFlags(seeds, archives[std::string(kScriptArchive)]);
+    ok &= WriteSettings(seeds, archives[std::string(kDataArchive)], out);
 
     // A target left without seeds would start from nothing again: the demo must show each kind.
     for (const char* target : kTargets) {
