@@ -50,9 +50,11 @@ if [ "${SKIP_FUZZ:-0}" != "1" ]; then
         fi
         echo "=== fuzz: $name for ${fuzz_seconds}s"
         # Whole demo files run slowly under the sanitizers: favouring the inputs that run fast
-        # lets the short runs mutate more than the seeds. A failing input is kept beside the log.
+        # lets the short runs mutate more than the seeds. One input running 10 s is a hang (the
+        # slowest demo file takes well under a second), reported at once rather than after
+        # libFuzzer's 20 minutes. A failing input is kept beside the log.
         if "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 \
-            -entropic_scale_per_exec_time=1 -artifact_prefix="build-fuzz/$name-" \
+            -timeout=10 -entropic_scale_per_exec_time=1 -artifact_prefix="build-fuzz/$name-" \
             "$corpus" "$seeds" 2>build-fuzz/$name.log; then
             grep -o "cov: [0-9]*" build-fuzz/$name.log | tail -1 | sed "s/^/fuzz: $name reached /"
         else
