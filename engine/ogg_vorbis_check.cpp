@@ -104,18 +104,18 @@ bool ReadIdentification(const ogg_packet& packet, int& channels) {
            longBlock <= 13 && (framing & 1) != 0;
 }
 
-// The codewords of a book's lengths, counted as the share of the code tree they take. The
-// decoder builds its tables only from lengths that fill the tree exactly (but for a book of one
-// one-bit codeword); when one book fails, vorbisfile goes on decoding with the books it did not
-// build, which have no dimension, and divides by zero.
+// The share of the code tree that a book's codewords take. The decoder builds its tables only
+// from lengths that fill the tree exactly (but for a book of one one-bit codeword); when one book
+// fails, vorbisfile goes on decoding with the books it did not build, which have no dimension,
+// and divides by zero.
 class CodeTree {
 public:
-    // `count` codewords of `length` bits; false once the tree is overfull.
-    bool Add(long length, long count) {
+    // `count` codewords of `length` bits, 1 to 32: at most 2^24 of 2^31 leaves each, so the sum
+    // of a whole book cannot overflow.
+    void Add(long length, long count) {
         filled_ += static_cast<uint64_t>(count) << (kDepth - length);
         used_ += count;
         lastLength_ = length;
-        return filled_ <= kFull;
     }
     bool Complete() const {
         return filled_ == kFull || used_ == 0 || (used_ == 1 && lastLength_ == 1);
@@ -224,8 +224,8 @@ private:
         for (long i = 0; i < entries; ++i) {
             if ((sparse && !Read(1, used)) || (used && !Read(5, length)))
                 return false;
-            if (used && !tree.Add(length + 1, 1))
-                return Refuse(Fault::kBadCodebook);
+            if (used)
+                tree.Add(length + 1, 1);
         }
         return tree.Complete() || Refuse(Fault::kBadCodebook);
     }
@@ -238,8 +238,9 @@ private:
         for (long done = 0, n = 0, bits = length + 1; done < entries; done += n, ++bits) {
             if (!Read(BitsFor(entries - done), n))
                 return false;
-            if (bits > 32 || n > entries - done || !tree.Add(bits, n))
+            if (bits > 32 || n > entries - done)
                 return Refuse(Fault::kBadCodebook);
+            tree.Add(bits, n);
         }
         return tree.Complete() || Refuse(Fault::kBadCodebook);
     }

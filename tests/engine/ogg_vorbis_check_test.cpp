@@ -253,6 +253,11 @@ TEST(OggVorbisCheck, TheImageMustBeOneStreamWhosePagesRunInOrder) {
              ogg_fixtures::SetPageNumber(p.back(), uint32_t(p.size() - 1));
          }),
          Fault::kStreamsMixed},
+        {"a second opening page", changed([](std::vector<Bytes>& p) {
+             p[3][5] |= 2;
+             ogg_fixtures::MendChecksum(p[3]);
+         }),
+         Fault::kStreamsMixed},
         {"a page number repeated",
          changed([](std::vector<Bytes>& p) { ogg_fixtures::SetPageNumber(p[3], 2); }),
          Fault::kPagesOutOfOrder},
