@@ -13,7 +13,7 @@ namespace {
 
 using Fault = OggVorbisFault;
 
-constexpr uint32_t kFeedBytes = 65536;  // handed to libogg at a time, so no copy of the whole
+constexpr uint32_t kFeedBytes = 65536;  // handed to libogg at a time: it never holds the whole
 constexpr long kCodebookSync = 0x564342;
 constexpr int kMaxFloor1Values = 65;  // the two ends and up to 63 points between
 
@@ -115,7 +115,8 @@ public:
     void Add(long length, long count) {
         filled_ += static_cast<uint64_t>(count) << (kDepth - length);
         used_ += count;
-        lastLength_ = length;
+        if (count > 0)
+            lastLength_ = length;
     }
     bool Complete() const {
         return filled_ == kFull || used_ == 0 || (used_ == 1 && lastLength_ == 1);
@@ -138,13 +139,12 @@ public:
     }
 
     Fault Run() {
-        long ignored = 0;
-        for (int i = 0; i < 7; ++i)
-            Read(8, ignored);  // the packet type and the signature, checked before
-        (ReadList(8, &SetupCheck::Codebook) && TimeDomain() && ReadList(6, &SetupCheck::Floor) &&
-         ReadList(6, &SetupCheck::Residue) && ReadList(6, &SetupCheck::Mapping) &&
-         ReadList(6, &SetupCheck::Mode) && Framing());
-        return fault_;
+        // The packet type and the signature were checked before.
+        const bool read = Skip(7 * 8) && ReadList(8, &SetupCheck::Codebook) && TimeDomain() &&
+                          ReadList(6, &SetupCheck::Floor) && ReadList(6, &SetupCheck::Residue) &&
+                          ReadList(6, &SetupCheck::Mapping) && ReadList(6, &SetupCheck::Mode) &&
+                          Framing();
+        return read ? Fault::kNone : fault_;
     }
 
 private:
@@ -334,9 +334,10 @@ private:
     }
 
     bool Residue() {
-        long type = 0, begin = 0, end = 0, partitionSize = 0, classes = 0, classBook = 0;
-        if (!Read(16, type) || !Read(24, begin) || !Read(24, end) || !Read(24, partitionSize) ||
-            !Read(6, classes) || !Read(8, classBook))
+        // Its first and last sample (24 bits each) are held within the block by the decoder.
+        long type = 0, partitionSize = 0, classes = 0, classBook = 0;
+        if (!Read(16, type) || !Skip(24 + 24) || !Read(24, partitionSize) || !Read(6, classes) ||
+            !Read(8, classBook))
             return false;
         ++residues_;
         ++partitionSize;
