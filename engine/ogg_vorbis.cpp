@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/error_log.h"
+#include "engine/ogg_vorbis_check.h"
 #include "velmora_engine/sound_texts.h"
 
 namespace {
@@ -69,6 +70,14 @@ long COggVorbis::ftell_memory(void* source) {
 }
 
 bool COggVorbis::OpenImage(const uint8_t* data, uint32_t size, bool owned) {
+    // vorbisfile would crash or hang on some damaged images: those never reach it.
+    if (const OggVorbisFault fault = CheckOggVorbisImage(data, size);
+        fault != OggVorbisFault::kNone) {
+        g_ErrorLog().Print("COggVorbis::Open: damaged sound not played: %s",
+                           DescribeOggVorbisFault(fault));
+        Reset();
+        return false;
+    }
     file_ = MemoryFile{size, 0, data, owned};
     const ov_callbacks callbacks = {&COggVorbis::ReadCallback, &COggVorbis::SeekCallback,
                                     &COggVorbis::fclose_memory, &COggVorbis::ftell_memory};

@@ -23,7 +23,8 @@ public:
     COggVorbis& operator=(const COggVorbis&) = delete;
 
     // Decodes the caller's memory, which stays valid while open. 1 null data, 2 not "OggS"
-    // (or shorter than that), 3 vorbisfile refuses it.
+    // (or shorter than that), 3 damaged (engine/ogg_vorbis_check.h, logged) or vorbisfile
+    // refuses it.
     int Open(const uint8_t* data, uint32_t size);
     // The same on a private copy. 1 null data, out of memory or refused, 2 not "OggS".
     int OpenCopy(const uint8_t* data, uint32_t size);

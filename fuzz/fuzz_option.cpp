@@ -1,21 +1,30 @@
-// Any bytes as "option.dat": a file is taken whole or not at all, and what is taken stays
-// inside the declared ranges.
+// Any bytes as "option.dat" of the demo game, whose variable table declares the globals: a file
+// is taken whole or not at all, and what is taken stays inside the declared ranges.
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
+#include "fuzz/demo_game.h"
 #include "game/system_data.h"
 #include "game/variable_list.h"
+#include "platform/headless/headless_backend.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    CVariableList vars;
-    vars.LoadFromText(
-        "kind,name,value,min,max\r\n"
-        "INT,G_a,0,0,1\r\n"
-        "INT,local,3,0,9\r\n"
-        "STR,G_s,x\r\n"
-        "INT,G_b,5,-10,10\r\n");
+    static platform::headless::HeadlessBackend& backend = platform::headless::InstallHeadless();
+    static const CVariableList declared = [] {
+        CVariableList table;
+        if (table.Load(fuzz_demo::ReaderOf(fuzz_demo::DemoFiles("dat")),
+                       CVariableList::kTableName) != 1 ||
+            table.Nums().empty()) {
+            __builtin_trap();  // the demo's table must be there
+        }
+        return table;
+    }();
+    backend.dialogs().Clear();
+
+    CVariableList vars = declared;
     CSystemData system(vars);
     const game::ErrorLog log = [](std::string_view, std::string_view) {};
     const std::vector<uint8_t> before = system.ToBytes();

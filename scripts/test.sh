@@ -35,19 +35,37 @@ if [ "${SKIP_FUZZ:-0}" != "1" ]; then
     # The fuzz build uses clang, whose extra warnings are not held to -Werror.
     run_preset fuzz OFF
     shopt -s nullglob
+    # Every target runs even when one fails, so that one fault does not hide the others.
+    failed=()
     for target in build-fuzz/bin/fuzz_*; do
         name=$(basename "$target")
         corpus=build-fuzz/corpus/$name
+        # Written by the build from the demo game; new finds go to the first folder only.
+        seeds=build-fuzz/seeds/$name
         mkdir -p "$corpus"
-        seeds=()
-        [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
+        if [ ! -d "$seeds" ]; then
+            echo "fuzz: $name has no seeds in $seeds (see fuzz/seed_corpus.cpp)" >&2
+            failed+=("$name")
+            continue
+        fi
         echo "=== fuzz: $name for ${fuzz_seconds}s"
-        "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 \
-            "$corpus" "${seeds[@]}" 2>build-fuzz/$name.log || {
+        # Whole demo files run slowly under the sanitizers: favouring the inputs that run fast
+        # lets the short runs mutate more than the seeds. One input running 10 s is a hang (the
+        # slowest demo file takes well under a second), reported at once rather than after
+        # libFuzzer's 20 minutes. A failing input is kept beside the log.
+        if "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 \
+            -timeout=10 -entropic_scale_per_exec_time=1 -artifact_prefix="build-fuzz/$name-" \
+            "$corpus" "$seeds" 2>build-fuzz/$name.log; then
+            grep -o "cov: [0-9]*" build-fuzz/$name.log | tail -1 | sed "s/^/fuzz: $name reached /"
+        else
             tail -50 build-fuzz/$name.log
             echo "fuzz: $name failed" >&2
-            exit 1
-        }
+            failed+=("$name")
+        fi
     done
+    if [ ${#failed[@]} -gt 0 ]; then
+        echo "fuzz: failed: ${failed[*]}" >&2
+        exit 1
+    fi
 fi
 echo "=== all tests passed"

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/error_log.h"
+#include "tests/engine/ogg_fixtures.h"
 #include "tests/engine/sound_fixtures.h"
 #include "velmora_engine/sound_texts.h"
 
@@ -48,6 +49,29 @@ TEST(OggVorbis, OpenRefusesWhatIsNotAnOggVorbisImage) {
         EXPECT_EQ(ogg.OpenCopy(row.data, row.size), row.openCopy) << row.what;
         EXPECT_FALSE(ogg.IsOpen()) << row.what;
         EXPECT_EQ(ogg.GetWaveFormat(), nullptr) << row.what;
+    }
+}
+
+// Images that made vorbisfile divide by zero while decoding, or seek for ever when a sound
+// looped, never reach it: the sound is refused at once, with a line in the log.
+TEST(OggVorbis, DamagedImagesAreRefusedBeforeDecoding) {
+    const Bytes good = sound_fixtures::ToneOgg(22050, 1, 1000);
+    using sound_fixtures::operator+;
+    struct Row {
+        const char* what;
+        Bytes image;
+    } rows[] = {
+        {"a codebook whose lengths were damaged", ogg_fixtures::WithFirstCodewordChanged(good)},
+        {"two streams spliced together", good + good},
+    };
+    for (const Row& row : rows) {
+        COggVorbis ogg;
+        g_ErrorLog().Print("-");
+        EXPECT_EQ(ogg.Open(row.image.data(), uint32_t(row.image.size())), 3) << row.what;
+        EXPECT_NE(g_ErrorLog().GetLastMessage().find("damaged sound not played"), std::string::npos)
+            << row.what;
+        EXPECT_EQ(ogg.OpenCopy(row.image.data(), uint32_t(row.image.size())), 1) << row.what;
+        EXPECT_FALSE(ogg.IsOpen()) << row.what;
     }
 }
 
