@@ -81,6 +81,11 @@ int CSceneChoices::ActiveCount() const {
                                           [](const ChoiceRecord& r) { return r.active; }));
 }
 
+int CSceneChoices::CountdownPicture(uint32_t remainingMs) {
+    const uint32_t second = (std::max(remainingMs, 1u) - 1) / 1000;
+    return static_cast<int>(std::min<uint32_t>(second, kCountdownPictures - 1));
+}
+
 int CSceneChoices::RowTextY(int row) {
     return kRowTextY[std::clamp(row, 0, kRowCount - 1)];
 }

@@ -73,6 +73,12 @@ public:
     // A choice list or a mask choice waits for the player.
     bool IsOpen() const { return listActive != 0 || maskActive != 0; }
     int ActiveCount() const;
+    // The countdown picture (0 holds "カウントダウン1.bmp") for `remainingMs`: picture k shows the
+    // last part of second k + 1, so a 3- or 5-second countdown opens on its own number and never
+    // reads past the fifth picture.
+    static int CountdownPicture(uint32_t remainingMs);
+    static constexpr int kCountdownPictures = 5;
+
     // Where the text of row `row` stands (its picture is kRowPictureTop higher). A fifth row
     // stands one step below the fourth.
     static int RowTextY(int row);

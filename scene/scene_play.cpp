@@ -35,7 +35,6 @@ constexpr int kCountdownX = 412;
 constexpr int kCountdownY = 372;
 constexpr int kCountdownW = 200;
 constexpr int kCountdownH = 150;
-constexpr int kCountdownPictures = 5;
 
 uint32_t Now() {
     return platform::Active().GetClock().NowMs();
@@ -311,9 +310,7 @@ void CScenePlay::DrawChoiceList(CDirectDrawSurface& target) {
             return;
         }
     }
-    // Picture k shows the last part of second k + 1, so each countdown opens on its own number.
-    const int picture = std::clamp(static_cast<int>((std::max(remaining, 1u) - 1) / 1000), 0,
-                                   kCountdownPictures - 1);
+    const int picture = CSceneChoices::CountdownPicture(remaining);
     const int cell = static_cast<int>(remaining % 1000) / 30;
     if (CDirectDrawSurface* sheet = services_.countdowns ? &services_.countdowns[picture] : nullptr;
         sheet && sheet->GetDDSurface()) {

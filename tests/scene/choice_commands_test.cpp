@@ -88,6 +88,17 @@ TEST_F(ChoiceCommandsTest, CountdownsTakeTheirTimeoutAndRefuseNamesThatDoNotFit)
     EXPECT_EQ(choices.listActive, 0);
 }
 
+TEST(ChoiceCountdownTest, CountdownsShowTheirPicturesFromTheirOwnNumberDownToOne) {
+    struct Row {
+        uint32_t remaining;
+        int picture;
+    };
+    const Row rows[] = {{5000, 4}, {4001, 4}, {4000, 3}, {3000, 2}, {2500, 2},
+                        {1000, 0}, {1, 0},    {0, 0},    {9000, 4}};
+    for (const Row& row : rows)
+        EXPECT_EQ(CSceneChoices::CountdownPicture(row.remaining), row.picture) << row.remaining;
+}
+
 TEST_F(ChoiceCommandsTest, TheArrowsWalkTheActiveRecordsAndUpFromNothingGoesToTheLast) {
     for (int n : {0, 2, 4})
         choices.records[n].active = 1;

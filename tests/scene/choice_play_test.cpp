@@ -110,6 +110,26 @@ TEST_F(ChoicePlayTest, ACountdownToAMissingLabelKeepsTheListUp) {
     EXPECT_EQ(Value("x"), 1) << "a row can still be picked";
 }
 
+TEST_F(ChoicePlayTest, AMaskChoiceWhoseLabelIsMissingStaysOpen) {
+    Begin(
+        "<SltMaskAdd 0, nowhere, 0, 0, 0><SltMaskAdd 1, found, 255, 0, 0><SltMaskRun>"
+        "[found]<Mov x, 1><KW>");
+    Frame();
+    ASSERT_EQ(play.choices.maskActive, 1);
+    // Without a hit map every point reads black: entry 0, whose label the file lacks.
+    play.advance.clickState = CSceneAdvance::kAdvance;
+    Frame();
+    EXPECT_EQ(play.choices.maskActive, 1);
+    EXPECT_EQ(Value("x"), 0);
+    play.choices.mask[1].color = {0, 0, 0};
+    play.choices.ClearMaskChoice(0);
+    play.advance.clickState = CSceneAdvance::kAdvance;
+    Frame();
+    EXPECT_EQ(play.choices.maskActive, 0);
+    Frame();
+    EXPECT_EQ(Value("x"), 1);
+}
+
 TEST_F(ChoicePlayTest, SkipComesBackAfterThePickOnlyWhenThePlayerLetsItRun) {
     for (int stopAtChoices : {0, 1}) {
         Begin("<SltAdd 0, a, 一><SltRun>[a]<Mov x, 1><KW>");
