@@ -18,6 +18,7 @@
 #include "presentation/transitions.h"
 #include "presentation/weather.h"
 #include "scene/draw_message.h"
+#include "scene/system_button_manager.h"
 #include "velmora_game/game_texts.h"
 
 namespace {
@@ -101,6 +102,7 @@ void CGameMain::StartPlay(std::string_view script, std::string_view save) {
     Start(kScreenPriority);
     play_.advance.clickState = CSceneAdvance::kNoClick;
     App().GetDrawMessage().Start(App().GetDraw().GetSecondarySurface());
+    App().GetSystemButtons().Start(App().GetDraw().GetSecondarySurface());
     playing_ = true;
     // "movie.ini" is a file: read once a play, not once a frame.
     movieFrames_ = app.IsMovieEnabled();
@@ -180,6 +182,7 @@ int CGameMain::RedrawWithCross() {
 int CGameMain::SuspendOverlays(int on) {
     if (on) {
         App().GetDrawMessage().Suspend(1);
+        App().GetSystemButtons().SetStopped(1);
         play_.overlayResume = 1;
     } else {
         ResumeOverlays();
@@ -290,7 +293,9 @@ int CGameMain::SetWeatherVisible(int on) {
 int CGameMain::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     switch (msg) {
         case platform::WM_LBUTTONDOWN:
-            if (!IsDialogShown()) {
+            // A press on the bar is the bar's alone, whichever of the two sees it first: it
+            // neither advances the text nor stops the skip its button is about to toggle.
+            if (!IsDialogShown() && !IsOverBarButton(lParam)) {
                 play_.advance.clickState = CSceneAdvance::kPressed;
                 StopSkip();
                 StopAuto();
@@ -358,6 +363,36 @@ void CGameMain::ReloadBarButtons() {
     App().LoadSystemButtons();
 }
 
+bool CGameMain::IsBarButtonVisible() const {
+    if (!g_pGameApp)
+        return barButtonVisible_;
+    const CSystemButtonManager& bar = g_pGameApp->GetSystemButtons();
+    return bar.GetRootCount() > 0 ? bar.IsRootVisible(0) != 0 : barButtonVisible_;
+}
+
+void CGameMain::SetBarButtonVisible(bool visible) {
+    barButtonVisible_ = visible;
+    App().GetSystemButtons().SetRootVisible(0, visible ? 1 : 0);
+}
+
+void CGameMain::SetBarSkip(int on) {
+    App().GetSystemButtons().SetSkipFlag(on);
+}
+
+void CGameMain::SetBarAuto(int on) {
+    App().GetSystemButtons().SetAutoFlag(on);
+}
+
+void CGameMain::SetBarTexts(std::string_view title, std::string_view date) {
+    App().GetSystemButtons().SetStrings(title, date);
+}
+
+bool CGameMain::IsOverBarButton(intptr_t lParam) {
+    CSystemButtonManager& bar = App().GetSystemButtons();
+    return App().GetTaskList().IsLinked(&bar) &&
+           bar.HitTest(platform::LParamX(lParam), platform::LParamY(lParam)) >= 0;
+}
+
 void CGameMain::SetFrameRate(int framesPerSecond) {
     App().GetDraw().SetFrameRate(static_cast<unsigned>(framesPerSecond));
 }
@@ -372,6 +407,9 @@ int CGameMain::DialogAnswer() const {
 
 void CGameMain::ResumeOverlays() {
     App().GetDrawMessage().Suspend(0);
+    // The bar closed with the play that ended stays closed.
+    if (playing_)
+        App().GetSystemButtons().SetStopped(0);
 }
 
 void CGameMain::DeleteSave(std::string_view name) {
@@ -384,6 +422,7 @@ void CGameMain::DeleteSave(std::string_view name) {
 void CGameMain::OnPlayEnded() {
     CGameApp& app = App();
     app.GetDrawMessage().Stop();
+    app.GetSystemButtons().Close();
     CTaskManager& tasks = app.GetTaskList();
     CScreenTask* weather[] = {&app.GetEasyRain(), &app.GetEasySnow(), &app.GetEasyLeaf()};
     for (CScreenTask* effect : weather) {

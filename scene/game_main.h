@@ -151,14 +151,16 @@ private:
     bool StartCross(CDirectDrawSurface& oldPicture, CDirectDrawSurface& newPicture);
     // The settings' right-click action; `wasSkipping`: skip ran before the click stopped it.
     int OnRightClick(bool wasSkipping);
+    // The press at `lParam` falls on a button of the running bar.
+    bool IsOverBarButton(intptr_t lParam);
 
     // SceneHost
     bool IsSceneRunning() const override;
-    bool IsBarButtonVisible() const override { return barButtonVisible_; }
-    void SetBarButtonVisible(bool visible) override { barButtonVisible_ = visible; }
-    void SetBarSkip(int) override {}
-    void SetBarAuto(int) override {}
-    void SetBarTexts(std::string_view, std::string_view) override {}
+    bool IsBarButtonVisible() const override;
+    void SetBarButtonVisible(bool visible) override;
+    void SetBarSkip(int on) override;
+    void SetBarAuto(int on) override;
+    void SetBarTexts(std::string_view title, std::string_view date) override;
     void ReloadBarButtons() override;
     void SetFrameRate(int framesPerSecond) override;
     bool IsDialogShown() const override;
@@ -187,6 +189,7 @@ private:
     // Movies are shown (1) or only their stills (0), as "movie.ini" says.
     int movieFrames_ = 1;
     std::array<CDirectDrawSurface, kCountdownCount> countdown_;
-    // Stands for the button bar's first top-level button until the bar shows its own.
+    // Stands for the button bar's switch when the bar defines no button: a game without a bar
+    // still lets skip and auto run.
     bool barButtonVisible_ = false;
 };

@@ -12,6 +12,9 @@
 //                       the digit shrinking with a ring that closes as the second runs out
 //   mask_hit.bmp        the hit map of the mask choice: three doors in red, green and blue
 //   mask_door_N.bmp     the hover picture of door N (0..2), drawn over it
+//   sysbutton.bmp       the system button bar, 420 x 200: its panel (420 x 40) on top, then one
+//                       column of 32 x 32 per button with its five looks below each other
+//                       (normal, hover, pressed, disabled, hover ring)
 //
 // Every picture is 24-bit rows followed by an alpha plane, the variant the game uses.
 #include <algorithm>
@@ -226,6 +229,80 @@ Picture Doors(int only) {
     return p;
 }
 
+// The bar's buttons, in the column order of "system1.lib": each has its colour; the auto button
+// shows a play triangle, the skip button two, the others a dot.
+constexpr int kBarButtons = 12;
+constexpr int kBarWidth = 420, kBarHeight = 40, kButtonCell = 32;
+constexpr Rgba kButtonColours[kBarButtons] = {
+    {70, 130, 220, 255},  {70, 180, 120, 255},  {230, 160, 50, 255}, {220, 90, 60, 255},
+    {150, 110, 210, 255}, {120, 120, 140, 255}, {90, 170, 190, 255}, {200, 80, 130, 255},
+    {160, 170, 60, 255},  {230, 120, 170, 255}, {90, 140, 90, 255},  {180, 60, 60, 255}};
+enum { kDotMark, kAutoMark, kSkipMark };
+
+double Triangle(double x, double y, double left) {
+    // A right-pointing triangle 8 wide and 12 high from `left`, centred on the cell's middle.
+    const double u = x - left, v = std::abs(y - 16);
+    return std::min(u, 8 - u - v * 8 / 6);
+}
+
+double Mark(int mark, double x, double y) {
+    switch (mark) {
+        case kAutoMark:
+            return Triangle(x, y, 12);
+        case kSkipMark:
+            return std::max(Triangle(x, y, 8), Triangle(x, y, 16));
+        default:
+            return 5 - std::hypot(x - 16, y - 16);
+    }
+}
+
+Picture SystemButtons() {
+    Picture p(kBarWidth, kBarHeight + 5 * kButtonCell);
+    for (int y = 0; y < kBarHeight; ++y) {
+        for (int x = 0; x < kBarWidth; ++x) {
+            const double d = RoundedBox(x + 0.5, y + 0.5, 0, 0, kBarWidth, kBarHeight, 12);
+            if (d < 0)
+                p.Set(x, y, {20, 24, 40, static_cast<uint8_t>(d < -1.5 ? 170 : 220)});
+        }
+    }
+    for (int button = 0; button < kBarButtons; ++button) {
+        const int mark = button == 2 ? kAutoMark : button == 3 ? kSkipMark : kDotMark;
+        for (int look = 0; look < 5; ++look) {
+            const int ox = button * kButtonCell, oy = kBarHeight + look * kButtonCell;
+            for (int y = 0; y < kButtonCell; ++y) {
+                for (int x = 0; x < kButtonCell; ++x) {
+                    const double fx = x + 0.5, fy = y + 0.5;
+                    const double d = RoundedBox(fx, fy, 1, 1, 31, 31, 7);
+                    Rgba c{0, 0, 0, 0};
+                    const Rgba base = kButtonColours[button];
+                    if (look == 4) {
+                        // The ring around a hovered button.
+                        if (std::abs(RoundedBox(fx, fy, 0, 0, 32, 32, 8)) < 1.2)
+                            c = {255, 250, 210, 200};
+                    } else if (d < 0) {
+                        const auto scale = [&](uint8_t v, double k) {
+                            return static_cast<uint8_t>(std::clamp(v * k, 0.0, 255.0));
+                        };
+                        const double k = look == 1 ? 1.3 : look == 2 ? 0.7 : 1.0;
+                        c = {scale(base.r, k), scale(base.g, k), scale(base.b, k), 255};
+                        if (look == 3) {
+                            const uint8_t grey =
+                                static_cast<uint8_t>((base.r + base.g + base.b) / 4);
+                            c = {grey, grey, grey, 140};
+                        }
+                        // The pressed look sinks by a pixel.
+                        const double shift = look == 2 ? 1 : 0;
+                        if (Mark(mark, fx - shift, fy - shift) > 0)
+                            c = {255, 255, 255, c.a};
+                    }
+                    p.Set(ox + x, oy + y, c);
+                }
+            }
+        }
+    }
+    return p;
+}
+
 bool Write(const std::filesystem::path& folder, const std::string& utf8Name, const Picture& p) {
     const std::vector<uint8_t> bytes = p.Encode();
     return !bytes.empty() && platform::WriteFileAtomic(folder / std::filesystem::u8path(utf8Name),
@@ -250,6 +327,7 @@ int main(int argc, char** argv) {
         {"選択肢_非選択状態.BMP", ChoiceRow(false)},
         {"選択肢_選択状態.BMP", ChoiceRow(true)},
         {"mask_hit.bmp", Doors(-1)},
+        {"sysbutton.bmp", SystemButtons()},
     };
     for (int n = 1; n <= 5; ++n)
         pictures.emplace_back("カウントダウン" + std::to_string(n) + ".bmp", Countdown(n));
