@@ -5,10 +5,14 @@
 #include <functional>
 #include <string>
 
+#include "engine/task_manager.h"
 #include "game/game_app.h"
 #include "game/game_entry.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/messages.h"
+#include "screens/yes_no_dialog.h"
 #include "tests/game/game_folder.h"
+#include "tests/screens/dialog_answer.h"
 
 namespace {
 
@@ -121,3 +125,60 @@ TEST(LayoutRows, ATableIsReadUnscrambledFromTheSystemArchive) {
 }
 
 }  // namespace
+
+// A screen of the shape every screen has, opened by the test's owner.
+class TestScreen : public CScreenBase {};
+
+class Owner : public CScreenTask {
+public:
+    int OnDone() { return ++done; }
+    int done = 0;
+};
+
+TEST(ScreenBase, OpensOnceTakesClicksUnlessTheDialogIsUpAndFadesOutOfTheRun) {
+    auto& backend = platform::headless::InstallHeadless();
+    GameFolder folder;
+    folder.Write();
+    TestGame game;
+    game.body = [&] {
+        TestScreen screen;
+        Owner owner;
+        ASSERT_EQ(screen.OpenWith(&owner, &Owner::OnDone), 1);
+        screen.m_state = 5;
+        EXPECT_EQ(screen.OpenWith(&owner, &Owner::OnDone), 0) << "a running screen stays";
+        EXPECT_EQ(screen.m_state, 5);
+
+        backend.window().PushMouseButton(platform::WM_LBUTTONDOWN, 0, 0);
+        game.StepFrame();
+        EXPECT_EQ(screen.m_held, 1);
+        // Under the dialog the release lets go of the button but is no click.
+        ASSERT_EQ(game.GetYesNo().Open(2), 1);
+        backend.window().PushMouseButton(platform::WM_LBUTTONUP, 0, 0);
+        game.StepFrame();
+        EXPECT_EQ(screen.m_held, 0);
+        EXPECT_EQ(screen.m_clicked, 0);
+        ASSERT_TRUE(screens_testing::AnswerTheDialog(game, backend, CYesNoManager::kNo));
+        backend.window().PushMouseButton(platform::WM_LBUTTONUP, 0, 0);
+        game.StepFrame();
+        EXPECT_EQ(screen.m_clicked, 1);
+
+        // The fade takes the screen out of the run and puts it back when it ends, 255 ms on.
+        const uint32_t start = backend.clock().NowMs();
+        ASSERT_TRUE(screen.FadeTo(game.GetWorkPage()));
+        game.StepFrame();
+        EXPECT_FALSE(screen.IsOpen());
+        while (!screen.IsOpen() && backend.clock().NowMs() - start < 2000)
+            game.StepFrame();
+        EXPECT_TRUE(screen.IsOpen());
+        EXPECT_GE(backend.clock().NowMs() - start, 255u);
+        EXPECT_LE(backend.clock().NowMs() - start, 300u);
+
+        screen.End();
+        EXPECT_EQ(owner.done, 1) << "the owner is called back once";
+        game.StepFrame();
+    };
+    const auto oldDir = std::filesystem::current_path();
+    std::filesystem::current_path(folder.game());
+    RunGame(game);
+    std::filesystem::current_path(oldDir);
+}
