@@ -14,6 +14,7 @@
 #include "scene/game_main.h"
 #include "tests/e2e/play_start.h"
 #include "tests/game/game_folder.h"
+#include "tests/screens/dialog_answer.h"
 #include "velmora_game/game_texts.h"
 #include "velmora_game/script_texts.h"
 
@@ -30,14 +31,12 @@ public:
         if (!StartGame())
             return 0;
         e2e::StartPlayAfterFade(*this, "loop.txt");
-        const uint64_t start = GetFrameCount();
         for (int frame = 0; frame < 3; ++frame)
             StepFrame();
         boxesBeforeClose = backend_.dialogs().Boxes().size();
         backend_.window().PushClose();
-        while (StepFrame() && GetFrameCount() < start + 10) {
-        }
-        endedByClose = GetFrameCount() < start + 10;
+        StepFrame();
+        endedByClose = !screens_testing::AnswerTheDialog(*this, backend_, CYesNoManager::kYes);
         EndGame();
         return 0;
     }
@@ -66,8 +65,7 @@ TEST(ScriptFailuresTest, AFailingLoopShowsOneBoxLogsEachFailureOnceAndStaysRespo
     ASSERT_EQ(game.boxesBeforeClose, 1u);
     EXPECT_EQ(backend.dialogs().Boxes()[0].text, script_texts::kCallStackFull);
     EXPECT_TRUE(game.endedByClose);
-    ASSERT_EQ(backend.dialogs().Boxes().size(), 2u);
-    EXPECT_EQ(backend.dialogs().Boxes()[1].text, game_texts::kQuitQuestion);
+    EXPECT_EQ(backend.dialogs().Boxes().size(), 1u) << "the quit question is no box";
 
     const std::string log = platform::testing::ReadText(folder.game() / "GameErrorLog.txt");
     const auto lines = std::count(log.begin(), log.end(), '\n');

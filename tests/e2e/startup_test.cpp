@@ -16,25 +16,37 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/messages.h"
 #include "tests/game/game_folder.h"
+#include "tests/screens/dialog_answer.h"
 #include "velmora_game/game_texts.h"
 
 namespace {
 
 using game_testing::GameFolder;
 
-// Presses the close box once virtual time reaches `at`.
+// Presses the close box once virtual time reaches `at`, and answers the quit question yes
+// 400 ms later, when the dialog has faded in.
 class CloseAt : public platform::headless::TimeListener {
 public:
+    static constexpr uint32_t kAnswerDelay = 400;
+
     CloseAt(platform::headless::HeadlessBackend& backend, uint32_t at)
         : backend_(backend), at_(at) {
         backend_.clock().AddListener(this);
     }
     ~CloseAt() override { backend_.clock().RemoveListener(this); }
-    uint32_t NextDeadline(uint32_t now) override { return pressed_ ? now : at_; }
+    uint32_t NextDeadline(uint32_t now) override {
+        if (answered_)
+            return now;
+        return pressed_ ? at_ + kAnswerDelay : at_;
+    }
     void OnTime(uint32_t now) override {
         if (!pressed_ && now >= at_) {
             pressed_ = true;
             backend_.window().PushClose();
+        }
+        if (pressed_ && !answered_ && now >= at_ + kAnswerDelay) {
+            answered_ = true;
+            screens_testing::PressAnswer(backend_, CYesNoManager::kYes);
         }
     }
 
@@ -42,9 +54,11 @@ private:
     platform::headless::HeadlessBackend& backend_;
     uint32_t at_;
     bool pressed_ = false;
+    bool answered_ = false;
 };
 
-// Runs the game from `folder` (the start-up folder) until the close at 2 s of virtual time.
+// Runs the game from `folder` (the start-up folder) until the close at 1.5 s of virtual time
+// has been answered, about 2 s in.
 void PlayTwoSeconds(CGameApp& game, const std::filesystem::path& folder) {
     const std::filesystem::path oldDir = std::filesystem::current_path();
     std::filesystem::current_path(folder);
@@ -52,17 +66,16 @@ void PlayTwoSeconds(CGameApp& game, const std::filesystem::path& folder) {
     std::filesystem::current_path(oldDir);
 }
 
-// Every archive opened, the display paced 30 frames a second for the two seconds, the only box
-// was the quit question, nothing went wrong with a file, and the game wrote its settings and
+// Every archive opened, the display paced 30 frames a second for the two seconds, no box was
+// shown, nothing went wrong with a file, and the game wrote its settings and
 // took its window down.
 void ExpectACleanRun(const CGameApp& game, platform::headless::HeadlessBackend& backend,
                      const GameFolder& folder) {
     for (int slot = 0; slot < CGameApp::kArchiveCount; ++slot)
         EXPECT_TRUE(game.IsArchiveOpen(slot)) << slot;
     EXPECT_GE(game.GetFrameCount(), 55u);
-    EXPECT_LE(game.GetFrameCount(), 65u);
-    ASSERT_EQ(backend.dialogs().Boxes().size(), 1u) << "only the quit question";
-    EXPECT_EQ(backend.dialogs().Boxes()[0].text, game_texts::kQuitQuestion);
+    EXPECT_LE(game.GetFrameCount(), 75u);
+    EXPECT_TRUE(backend.dialogs().Boxes().empty()) << "the quit question is the game's own dialog";
     EXPECT_FALSE(std::filesystem::exists(folder.game() / "GameErrorLog.txt"))
         << platform::testing::ReadText(folder.game() / "GameErrorLog.txt");
     EXPECT_GT(std::filesystem::file_size(folder.game() / "sys" / "option.dat"), 0u);
@@ -73,7 +86,7 @@ TEST(StartupTest, TheGameStartsRunsFramesAndWritesItsSettingsAtExit) {
     auto& backend = platform::headless::InstallHeadless();
     GameFolder folder;
     folder.Write();
-    CloseAt close(backend, 2000);
+    CloseAt close(backend, 1500);
 
     CGameApp game;
     PlayTwoSeconds(game, folder.game());
@@ -103,7 +116,7 @@ TEST(StartupTest, TheBuiltDemoFolderStartsWithoutErrors) {
     }
     folder.archives.clear();
     folder.Write();
-    CloseAt close(backend, 2000);
+    CloseAt close(backend, 1500);
 
     CGameApp game;
     PlayTwoSeconds(game, folder.game());
@@ -133,7 +146,7 @@ TEST(StartupTest, DamagedScriptAndDataArchivesCostThePlayerNoProgress) {
         const std::string whole = platform::testing::ReadText(folder.game() / archive);
         platform::testing::WriteText(folder.game() / archive, whole.substr(0, 12));
     }
-    CloseAt close(backend, 2000);
+    CloseAt close(backend, 1500);
     CGameApp game;
     PlayTwoSeconds(game, folder.game());
 

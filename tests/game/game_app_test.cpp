@@ -26,6 +26,7 @@
 #include "scene/game_main.h"
 #include "screens/yes_no_dialog.h"
 #include "tests/game/game_folder.h"
+#include "tests/screens/dialog_answer.h"
 #include "velmora_game/game_texts.h"
 
 namespace {
@@ -311,31 +312,28 @@ TEST_F(GameAppTest, ReadFileGivesTheWholeEntryOrNothing) {
     Run(game);
 }
 
-TEST_F(GameAppTest, TheCloseBoxAsksAndOnlyYesEndsTheGame) {
+TEST_F(GameAppTest, TheCloseBoxAsksThroughTheDialogAndOnlyYesEndsTheGame) {
     TestGame game;
     game.body = [&] {
         ASSERT_TRUE(game.StartGame());
         EXPECT_FALSE(FreeForOthers("velmora_app"));
 
-        // Two presses answered no: one message a pass, so each pass asks once.
-        backend.dialogs().QueueAnswer(platform::IDNO);
-        backend.dialogs().QueueAnswer(platform::IDNO);
-        backend.window().PushClose();
+        // Answered no: the game goes on, and the window stays.
         backend.window().PushClose();
         EXPECT_TRUE(game.StepFrame());
+        EXPECT_EQ(game.GetYesNo().m_shown, 1) << "the dialog asks, no box";
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_TRUE(screens_testing::AnswerTheDialog(game, backend, CYesNoManager::kNo));
         EXPECT_EQ(game.GetQuitRequest(), 0);
-        ASSERT_EQ(Boxes().size(), 1u);
-        EXPECT_EQ(Boxes()[0].text, game_texts::kQuitQuestion);
-        EXPECT_EQ(Boxes()[0].type & 0xF, platform::MB_YESNO);
         EXPECT_TRUE(backend.window().IsCreated()) << "the close box never closes by itself";
         EXPECT_TRUE(game.StepFrame());
-        EXPECT_EQ(Boxes().size(), 2u);
-        EXPECT_EQ(game.GetFrameCount(), 2u);
 
+        // A second press asks again; yes ends the main loop and the answer is taken.
         backend.window().PushClose();
-        EXPECT_FALSE(game.StepFrame());
-        EXPECT_EQ(Boxes().size(), 3u);
+        EXPECT_TRUE(game.StepFrame());
+        EXPECT_FALSE(screens_testing::AnswerTheDialog(game, backend, CYesNoManager::kYes));
         EXPECT_EQ(game.GetYesNo().m_answer, 0) << "the answer is taken";
+        EXPECT_TRUE(Boxes().empty());
 
         game.EndGame();
         EXPECT_TRUE(std::filesystem::exists(folder.game() / "sys" / "option.dat"));
@@ -441,14 +439,14 @@ TEST_F(GameAppTest, TheQuestionIsNotAskedTwiceAndStopsTheScenesModes) {
         options.autoMode = 1;
         options.skipMode = 1;
         game.GetScene().Start(CScreenTask::kScreenPriority);
-        backend.dialogs().QueueAnswer(platform::IDNO);
         EXPECT_EQ(game.OnQuitRequest(), 1);
         EXPECT_EQ(options.autoMode, 0);
         EXPECT_EQ(options.skipMode, 0);
-        EXPECT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(game.GetYesNo().m_shown, 1);
+        EXPECT_TRUE(screens_testing::AnswerTheDialog(game, backend, CYesNoManager::kNo));
 
-        // In the scene replay and the music mode the question is of type 1; the stand-in asks
-        // both with the same words.
+        // In the scene replay and the music mode the question is of type 1, which shows the
+        // same picture.
         const struct {
             int mode;
             int type;
@@ -461,9 +459,9 @@ TEST_F(GameAppTest, TheQuestionIsNotAskedTwiceAndStopsTheScenesModes) {
             EXPECT_EQ(game.QuitQuestionType(), row.type) << row.mode;
         }
         game.GetScene().SetExtrasMode(CGameMain::kSceneReplay);
-        backend.dialogs().QueueAnswer(platform::IDNO);
         game.RequestQuit(1);
-        EXPECT_EQ(Boxes().back().text, game_texts::kQuitQuestion);
+        EXPECT_EQ(game.GetYesNo().m_shown, 1);
+        EXPECT_TRUE(Boxes().empty());
     };
     Run(game);
 }

@@ -15,18 +15,23 @@
 //   sysbutton.bmp       the system button bar, 420 x 200: its panel (420 x 40) on top, then one
 //                       column of 32 x 32 per button with its five looks below each other
 //                       (normal, hover, pressed, disabled, hover ring)
+//   Dialog_a..f.BMP     the yes/no dialog's panels, 272 x 128, each with its question
+//   Dialog_yesno.bmp    the dialog's buttons, 256 x 96: yes on the first row, no on the second,
+//                       the normal look on the left and the lit one on the right
 //
 // Every picture is 24-bit rows followed by an alpha plane, the variant the game uses.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "engine/bmp_codec.h"
 #include "platform/files.h"
+#include "platform/fonts.h"
 #include "platform/text.h"
 
 namespace {
@@ -42,6 +47,7 @@ class Picture {
 public:
     Picture(int width, int height) : width_(width), height_(height), pixels_(width * height) {}
     void Set(int x, int y, Rgba c) { pixels_[static_cast<size_t>(y) * width_ + x] = c; }
+    Rgba At(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
     int Width() const { return width_; }
     int Height() const { return height_; }
 
@@ -303,6 +309,100 @@ Picture SystemButtons() {
     return p;
 }
 
+// Draws the UTF-8 `text` centred on the row at `y`, `height` pixels high, in `ink`. Without a
+// Japanese face the picture keeps no text.
+void DrawCentredText(Picture& p, platform::FontService& fonts, std::string_view text, int y,
+                     int height, Rgba ink) {
+    const std::string cp932 = platform::Utf8ToCp932(text);
+    std::vector<platform::CharCode> codes;
+    for (size_t i = 0; i < cp932.size(); ++i) {
+        const uint8_t lead = static_cast<uint8_t>(cp932[i]);
+        const bool dual = ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) &&
+                          i + 1 < cp932.size();
+        codes.push_back(
+            dual ? static_cast<platform::CharCode>((lead << 8) | static_cast<uint8_t>(cp932[++i]))
+                 : lead);
+    }
+    const platform::FontSpec spec{{}, height, platform::kBoldWeight, 0};
+    int width = 0;
+    for (platform::CharCode code : codes)
+        if (const platform::GlyphMask* glyph = fonts.Glyph(spec, code))
+            width += glyph->advance;
+    int x = (p.Width() - width) / 2;
+    for (platform::CharCode code : codes) {
+        const platform::GlyphMask* glyph = fonts.Glyph(spec, code);
+        if (!glyph)
+            continue;
+        for (int gy = 0; gy < glyph->height; ++gy)
+            for (int gx = 0; gx < glyph->width; ++gx) {
+                const int px = x + glyph->left + gx;
+                const int py = y + glyph->top + gy;
+                if (glyph->InkAt(gx, gy) && px >= 0 && py >= 0 && px < p.Width() && py < p.Height())
+                    p.Set(px, py, ink);
+            }
+        x += glyph->advance;
+    }
+}
+
+// A dialog panel: a dark rounded plate with a light rim, the question in its upper half; the
+// lower half is left for the buttons.
+Picture DialogPanel(platform::FontService& fonts, std::string_view question) {
+    Picture p(272, 128);
+    for (int y = 0; y < p.Height(); ++y) {
+        for (int x = 0; x < p.Width(); ++x) {
+            const double d = RoundedBox(x + 0.5, y + 0.5, 1, 1, 271, 127, 14);
+            Rgba c{};
+            if (d < -3) {
+                const uint8_t v = static_cast<uint8_t>(40 + y / 8);
+                c = {v, static_cast<uint8_t>(v + 6), static_cast<uint8_t>(v + 30), 235};
+            } else if (d < 0) {
+                c = {220, 214, 180, 255};
+            } else if (d < 1) {
+                c = {220, 214, 180, static_cast<uint8_t>(std::lround(255 * (1 - d)))};
+            }
+            p.Set(x, y, c);
+        }
+    }
+    DrawCentredText(p, fonts, question, 24, 22, {250, 246, 230, 255});
+    return p;
+}
+
+// One 128 x 48 button drawn into `sheet` at (ox, oy): a pill, lit when hovered.
+void DialogButton(Picture& sheet, platform::FontService& fonts, int ox, int oy,
+                  std::string_view label, bool lit) {
+    Picture button(128, 48);
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            const double d = RoundedBox(x + 0.5, y + 0.5, 6, 6, 122, 42, 18);
+            Rgba c{};
+            if (d < -2) {
+                const int shade = lit ? 200 - y : 90 - y / 2;
+                c = {static_cast<uint8_t>(shade), static_cast<uint8_t>(shade * 4 / 5),
+                     static_cast<uint8_t>(lit ? shade / 3 : shade + 30), 255};
+            } else if (d < 0) {
+                c = {240, 228, 170, 255};
+            } else if (d < 1.5) {
+                c = {0, 0, 0, static_cast<uint8_t>(std::lround(120 * (1.5 - d) / 1.5))};
+            }
+            button.Set(x, y, c);
+        }
+    }
+    DrawCentredText(button, fonts, label, 13, 20,
+                    lit ? Rgba{255, 255, 255, 255} : Rgba{230, 226, 210, 255});
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 128; ++x)
+            sheet.Set(ox + x, oy + y, button.At(x, y));
+}
+
+Picture DialogButtons(platform::FontService& fonts) {
+    Picture sheet(256, 96);
+    DialogButton(sheet, fonts, 0, 0, "はい", false);
+    DialogButton(sheet, fonts, 128, 0, "はい", true);
+    DialogButton(sheet, fonts, 0, 48, "いいえ", false);
+    DialogButton(sheet, fonts, 128, 48, "いいえ", true);
+    return sheet;
+}
+
 bool Write(const std::filesystem::path& folder, const std::string& utf8Name, const Picture& p) {
     const std::vector<uint8_t> bytes = p.Encode();
     return !bytes.empty() && platform::WriteFileAtomic(folder / std::filesystem::u8path(utf8Name),
@@ -333,6 +433,15 @@ int main(int argc, char** argv) {
         pictures.emplace_back("カウントダウン" + std::to_string(n) + ".bmp", Countdown(n));
     for (int door = 0; door < 3; ++door)
         pictures.emplace_back("mask_door_" + std::to_string(door) + ".bmp", Doors(door));
+    const std::unique_ptr<platform::FontService> fonts = platform::MakeSystemFonts();
+    const std::pair<const char*, const char*> questions[] = {
+        {"Dialog_a.BMP", "上書きしますか？"},       {"Dialog_b.BMP", "削除しますか？"},
+        {"Dialog_c.BMP", "ロードしますか？"},       {"Dialog_d.BMP", "ゲームを終了しますか？"},
+        {"Dialog_e.BMP", "タイトルに戻りますか？"}, {"Dialog_f.BMP", "回想を終了しますか？"},
+    };
+    for (const auto& [name, question] : questions)
+        pictures.emplace_back(name, DialogPanel(*fonts, question));
+    pictures.emplace_back("Dialog_yesno.bmp", DialogButtons(*fonts));
     int failures = 0;
     for (const auto& [name, picture] : pictures) {
         if (!Write(out, name, picture)) {
