@@ -126,7 +126,11 @@ TEST(StorySoakTest, TheStoryPlaysOverAndOverWithFlatMemoryAndNoErrors) {
         game.startFiles, game.endFiles);
     EXPECT_GE(game.GetFrameCount(), game.kFrames);
     EXPECT_GE(game.plays, 3) << "the story ended and began again";
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers freed memory waits in a quarantine, so the resident size grows by
+    // design; their leak check at exit stands in for this one there.
     EXPECT_LE(game.endKb, game.startKb + 16 * 1024) << "memory grew over the play";
+#endif
     EXPECT_EQ(game.endFiles, game.startFiles);
     EXPECT_FALSE(fs::exists(folder.game() / "GameErrorLog.txt"))
         << platform::testing::ReadText(folder.game() / "GameErrorLog.txt");
