@@ -166,8 +166,8 @@ private:
     void ResumeOverlays() override;
     int OpenScreen(SceneScreen screen) override;
     int OpenQuestion(int question) override;
-    int SaveGame(std::string_view) override { return 0; }
-    int LoadGame(std::string_view) override { return 0; }
+    int SaveGame(std::string_view name) override;
+    int LoadGame(std::string_view name) override;
     void DeleteSave(std::string_view name) override;
     bool IsMovieFinished() override { return true; }
     void OnPlayEnded() override;

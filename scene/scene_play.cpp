@@ -159,8 +159,9 @@ void CScenePlay::EndPlay() {
 }
 
 void CScenePlay::EnterSpecial(std::string_view name) {
-    if (services_.host)
-        services_.host->SaveGame(CSceneExtras::kSpecialSave);
+    // The special play ends by loading this save; without it the player's play would be lost.
+    if (!services_.host || !services_.host->SaveGame(CSceneExtras::kSpecialSave))
+        return;
     SetExtrasMode(CSceneExtras::kSpecialPlay);
     InitPlay({});
     script.Jump(name, kSpecialLabel);

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "game/file_source.h"
 #include "platform/random.h"
 #include "scene/command_table.h"
+#include "scene/save_data.h"
 #include "scene/scene_advance.h"
 #include "scene/scene_choices.h"
 #include "scene/scene_composer.h"
@@ -127,6 +129,22 @@ public:
     // A movie that does not loop holds the script.
     bool IsMovieBlocking() const { return advance.movieActive != 0 && movie.loop == 0; }
 
+    // --- Saved games ---
+
+    // The play as a saved game, stamped with the local time; the caller adds the thumbnail.
+    save_data::SaveRecord CaptureSave();
+    // Writes "save\`name`" atomically with `thumbnail` (160 x 120, 24-bit); the settings file
+    // is written first. 0 in an extras mode, for a name with a folder in it, or when the file
+    // was not written whole (the old save is then kept).
+    int WriteSave(std::string_view name, std::span<const uint8_t> thumbnail);
+    // Reads "save\`name`" and, when it is sound, puts it in the place of the running play; a
+    // load of any other file deletes "save_sel.sav". 0 for a missing file or in an extras mode,
+    // and 0 with a line in the log for a short or damaged one: the play then goes on unchanged.
+    int ReadSave(std::string_view name);
+    // The checks and the restore of ReadSave over the bytes of a file; `record` is scratch.
+    int LoadSaveBytes(std::span<const uint8_t> bytes, save_data::SaveRecord& record,
+                      std::string_view name);
+
     // --- Settings ---
 
     OptionBlock& Options();
@@ -169,6 +187,11 @@ private:
     // After a pick or a timeout: the window and the list into the backlog, the countdown over.
     void EndChoiceList();
     void UpdateWaitsAndScript();
+    // A checked save record in the place of the play.
+    void ApplySave(const save_data::SaveRecord& record);
+    void RestoreChannels(const std::array<SoundChannelRecord, CSceneSound::kChannelCount>& records);
+    // The movie record, the bar's texts and the weather effects of a loaded game.
+    void RestoreMovieAndWeather(const MovieRecord& saved);
 
     CVariableList& variables_;
     std::unique_ptr<CSystemData> systemData_;

@@ -324,6 +324,7 @@ TEST_F(ScenePlayTest, TheSaveScreenOpensOnlyInANormalRunningPlay) {
 TEST_F(ScenePlayTest, TheSpecialPlayStartsAtTheTopOfItsFileAndEndsByRestoringTheGame) {
     AddScript("special.txt", "intro[top]<TitleReturn>");
     Begin("<Inc x>");
+    host.loadAnswer = 1;
     play.EnterSpecial("special.txt");
     EXPECT_EQ(host.saved, std::vector<std::string>{"special.sav"});
     EXPECT_EQ(play.GetExtrasMode(), CSceneExtras::kSpecialPlay);
@@ -334,6 +335,25 @@ TEST_F(ScenePlayTest, TheSpecialPlayStartsAtTheTopOfItsFileAndEndsByRestoringThe
     EXPECT_EQ(host.loaded, std::vector<std::string>{"special.sav"});
     EXPECT_EQ(host.redraws, 1);
     EXPECT_EQ(host.titleReturns, 0);
+}
+
+// The special play's end loads the play it left: without that save there is no play to go back
+// to, so it does not start, and a save that cannot be loaded ends at the title.
+TEST_F(ScenePlayTest, TheSpecialPlayNeedsItsSaveToStartAndToReturn) {
+    AddScript("special.txt", "intro[top]<TitleReturn>");
+    Begin("<Inc x>");
+    host.saveAnswer = 0;
+    play.EnterSpecial("special.txt");
+    EXPECT_EQ(play.GetExtrasMode(), CSceneExtras::kNormalPlay);
+    EXPECT_EQ(play.script.FileName(), "main.txt");
+
+    host.saveAnswer = 1;
+    host.loadAnswer = 0;
+    play.EnterSpecial("special.txt");
+    Frame();
+    EXPECT_EQ(host.loaded, std::vector<std::string>{"special.sav"});
+    EXPECT_EQ(host.titleReturns, 1);
+    EXPECT_EQ(host.redraws, 0);
 }
 
 TEST_F(ScenePlayTest, TheEndOfPlayWritesTheReadFlags) {
