@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -198,9 +199,14 @@ TEST_F(SceneSaveTest, GlobalsNeverComeFromASaveAndValuesAreClampedToTheTable) {
             v.value = 7;
     }
     ASSERT_TRUE(game::WritePlayerFile(Base(), "save", "save5.sav", save_data::Write(r)));
+    // Without a settings file to write (and so none read back) only the load itself keeps the
+    // globals.
+    std::filesystem::remove_all(Base() / "sys");
+    std::ofstream(Base() / "sys") << "in the way";
+    variables.SetValue("g_scene_page", 3);
     ASSERT_EQ(play.ReadSave("save5.sav"), 1);
     EXPECT_EQ(Value("small"), 6);
-    EXPECT_EQ(Value("g_scene_page"), 0);
+    EXPECT_EQ(Value("g_scene_page"), 3);
 }
 
 TEST_F(SceneSaveTest, ANonLoopingEffectIsSilentAfterALoadWhileTheLoopingMusicPlays) {
