@@ -93,6 +93,10 @@ public:
     // hide with it.
     void ToggleWindows();
     int OpenSave() { return play_.OpenSave(); }
+    int AskQuickSave() { return play_.AskQuickSave(); }
+    // The quick save and the save taken at the last choice, loaded; 0 in an extras mode.
+    int QuickLoad() { return LoadGame("saveq.sav"); }
+    int LoadLastChoice() { return LoadGame("save_sel.sav"); }
 
     // --- Settings ---
 

@@ -29,6 +29,7 @@ constexpr int kDialogYes = 1;
 // The questions of the yes/no dialog asked by the scene.
 constexpr int kQuestionTitle = 2;
 constexpr int kQuestionEndReplay = 3;
+constexpr int kQuestionQuickSave = 7;
 constexpr uint32_t kBlinkMs = 200;
 // The countdown's picture: cells of 200 x 150, five a row, drawn at (412, 372).
 constexpr int kCountdownX = 412;
@@ -529,6 +530,17 @@ int CScenePlay::AskTitleReturn() {
     if (!host->OpenQuestion(question))
         return 0;
     advance.titleReturnPending = 1;
+    return 1;
+}
+
+int CScenePlay::AskQuickSave() {
+    SceneHost* host = services_.host;
+    if (!host || !host->IsSceneRunning() || GetExtrasMode() != CSceneExtras::kNormalPlay ||
+        ChoiceHeld())
+        return 0;
+    if (!host->OpenQuestion(kQuestionQuickSave))
+        return 0;
+    advance.quickSavePending = 1;
     return 1;
 }
 

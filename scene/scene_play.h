@@ -116,6 +116,10 @@ public:
     int OpenAffection();
     // The question whether to return to the title; refused (0) when no play runs.
     int AskTitleReturn();
+    // The question whether to take the quick save; refused (0) when no normal play runs and
+    // while a countdown runs or a picked row blinks: a save taken then would resume past the
+    // choice.
+    int AskQuickSave();
     // Skip and auto from keys, buttons and commands: a mode that is on switches off at once, one
     // that is off is requested and granted or dropped by the next update.
     void ToggleSkip();

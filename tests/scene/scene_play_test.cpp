@@ -231,6 +231,26 @@ TEST_F(ScenePlayTest, TheQuickSaveIsTakenOnlyInANormalPlay) {
     EXPECT_EQ(host.saved, std::vector<std::string>{"saveq.sav"});
 }
 
+// A quick save taken while a picked row blinks or a countdown runs would resume past the choice.
+TEST_F(ScenePlayTest, TheQuickSaveQuestionIsRefusedWhileAChoiceIsHeld) {
+    Begin("<Inc x>");
+    play.choices.selecting = 1;
+    EXPECT_EQ(play.AskQuickSave(), 0);
+    play.choices.selecting = 0;
+    play.choices.countdown.active = 1;
+    EXPECT_EQ(play.AskQuickSave(), 0);
+    play.choices.countdown.active = 0;
+    play.SetExtrasMode(CSceneExtras::kDemo);
+    EXPECT_EQ(play.AskQuickSave(), 0);
+    play.SetExtrasMode(CSceneExtras::kNormalPlay);
+    EXPECT_TRUE(host.questions.empty());
+    EXPECT_EQ(play.advance.quickSavePending, 0);
+
+    EXPECT_EQ(play.AskQuickSave(), 1);
+    EXPECT_EQ(host.questions, std::vector<int>{7});
+    EXPECT_EQ(play.advance.quickSavePending, 1);
+}
+
 TEST_F(ScenePlayTest, ChoicesAndMoviesHoldTheScript) {
     Begin("<Inc x>");
     play.choices.listActive = 1;
