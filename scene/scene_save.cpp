@@ -201,8 +201,6 @@ void CScenePlay::ApplySave(const save_data::SaveRecord& r) {
         windows.ApplyFontState();
         if (CMessageText* text = windows.Engine())
             text->Layout(block);
-        if (n == 0)
-            windows.SetSpeaker(platform::FieldText(block.speaker));
         windows.Render(0);
     }
     windows.ChoiceBlock() = r.choiceList;
@@ -212,6 +210,8 @@ void CScenePlay::ApplySave(const save_data::SaveRecord& r) {
         choice_commands::DrawChoiceTexts(choices, windows.Engine());
     windows.SetCurrent(r.currentWindow);
     windows.ApplyFontState();
+    // The name box shows the speaker of the window the text goes on in.
+    windows.SetSpeaker(std::string(windows.Speaker(r.currentWindow)));
 
     slots.Create(static_cast<int>(r.slots.size()));
     std::vector<int> z;
