@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "game/file_source.h"
@@ -191,6 +192,8 @@ private:
     // After a pick or a timeout: the window and the list into the backlog, the countdown over.
     void EndChoiceList();
     void UpdateWaitsAndScript();
+    // What makes a saved game unusable (empty when it is sound), read into `record`.
+    std::string FindSaveFault(std::span<const uint8_t> bytes, save_data::SaveRecord& record) const;
     // A checked save record in the place of the play.
     void ApplySave(const save_data::SaveRecord& record);
     void RestoreChannels(const std::array<SoundChannelRecord, CSceneSound::kChannelCount>& records);

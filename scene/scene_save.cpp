@@ -140,21 +140,28 @@ int CScenePlay::ReadSave(std::string_view name) {
     return 1;
 }
 
+std::string CScenePlay::FindSaveFault(std::span<const uint8_t> bytes,
+                                      save_data::SaveRecord& record) const {
+    std::string fault;
+    if (!save_data::Read(bytes, record, fault))
+        return fault;
+    if (!CScriptParser::IsValidCallStack(record.calls))
+        return "call stack";
+    // The script must be there and hold the position, or the play could not go on from it.
+    std::vector<uint8_t> scriptText;
+    if (!services_.readScript ||
+        !services_.readScript(platform::FieldText(record.script), scriptText) ||
+        static_cast<size_t>(record.position) > scriptText.size())
+        return "script";
+    if (!IsSavedMoviePath(platform::FieldText(record.movie.path)))
+        return "movie";
+    return {};
+}
+
 int CScenePlay::LoadSaveBytes(std::span<const uint8_t> bytes, save_data::SaveRecord& record,
                               std::string_view name) {
-    std::string fault;
-    std::vector<uint8_t> scriptText;
-    bool sound = save_data::Read(bytes, record, fault);
-    if (sound && !CScriptParser::IsValidCallStack(record.calls))
-        sound = false, fault = "call stack";
-    // The script must be there and hold the position, or the play could not go on from it.
-    if (sound && (!services_.readScript ||
-                  !services_.readScript(platform::FieldText(record.script), scriptText) ||
-                  static_cast<size_t>(record.position) > scriptText.size()))
-        sound = false, fault = "script";
-    if (sound && !IsSavedMoviePath(platform::FieldText(record.movie.path)))
-        sound = false, fault = "movie";
-    if (!sound) {
+    const std::string fault = FindSaveFault(bytes, record);
+    if (!fault.empty()) {
         if (services_.log)
             services_.log(scene_texts::kSaveBroken, std::string(name) + ": " + fault);
         return 0;
