@@ -80,26 +80,16 @@ int BuildChoiceList(SceneContext& ctx) {
     CSceneChoices& choices = ctx.choices;
     MessageBuffer& list = ctx.windows.ChoiceBlock();
     list.Clear();
-    CDirectDrawSurface& surface = choices.TextSurface();
-    if (surface.GetDDSurface()) {
-        surface.Fill(0, 0, 0);
-        surface.GetAlphaPlane()->Fill(0);
-    }
     CMessageText* text = ctx.windows.Engine();
+    choice_commands::DrawChoiceTexts(choices, text);
     if (!text)
         return 0;
-    const std::string face(text->GetFace());
     int rows = 0;
     for (int n = 0; n < CSceneChoices::kRowCount; ++n) {
         const ChoiceRecord& record = choices.records[n];
         if (!record.active)
             continue;
         const std::string_view line = platform::FieldText(record.text);
-        // Centred as if every character were full-width and 24 pixels wide.
-        const int x =
-            std::max((kScreenWidth - static_cast<int>(line.size() / 2) * kChoiceTextSize) / 2, 0);
-        text->DrawPlain(line, surface, x, CSceneChoices::RowTextY(rows) + 2);
-        text->SetFace(face);
         text->BeginChoice(list, n, -1);
         const auto append = [&](std::string_view piece) {
             if (record.read) {
@@ -118,6 +108,38 @@ int BuildChoiceList(SceneContext& ctx) {
     text->Append(list, "\r", kChoiceTextLimit);
     return rows;
 }
+
+}  // namespace
+
+namespace choice_commands {
+
+void DrawChoiceTexts(CSceneChoices& choices, CMessageText* engine) {
+    CDirectDrawSurface& surface = choices.TextSurface();
+    if (surface.GetDDSurface()) {
+        surface.Fill(0, 0, 0);
+        surface.GetAlphaPlane()->Fill(0);
+    }
+    if (!engine)
+        return;
+    CMessageText& text = *engine;
+    const std::string face(text.GetFace());
+    int rows = 0;
+    for (const ChoiceRecord& record : choices.records) {
+        if (!record.active)
+            continue;
+        const std::string_view line = platform::FieldText(record.text);
+        // Centred as if every character were full-width and 24 pixels wide.
+        const int x =
+            std::max((kScreenWidth - static_cast<int>(line.size() / 2) * kChoiceTextSize) / 2, 0);
+        text.DrawPlain(line, surface, x, CSceneChoices::RowTextY(rows) + 2);
+        text.SetFace(face);
+        ++rows;
+    }
+}
+
+}  // namespace choice_commands
+
+namespace {
 
 // SltRun, and SltRunCD3 / SltRunCD5 with their timeout ([file,] label) and seconds.
 int RunChoices(SceneContext& ctx, const TagArgs& args, uint32_t countdownMs) {

@@ -188,9 +188,12 @@ int SceneSet(SceneContext& ctx, const TagArgs& args) {
 int TitleReturn(SceneContext& ctx, const TagArgs&) {
     if (ctx.play.GetExtrasMode() == CSceneExtras::kSpecialPlay) {
         // The special play ends by restoring the play it was entered from.
+        // Without its save there is no play to return to, so it ends at the title.
         ctx.play.SetExtrasMode(CSceneExtras::kNormalPlay);
-        ctx.play.LoadGame(CSceneExtras::kSpecialSave);
-        ctx.play.RedrawWithCross();
+        if (ctx.play.LoadGame(CSceneExtras::kSpecialSave))
+            ctx.play.RedrawWithCross();
+        else
+            ctx.play.ReturnToTitle();
     } else {
         ctx.play.ReturnToTitle();
     }

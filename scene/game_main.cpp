@@ -412,6 +412,19 @@ void CGameMain::ResumeOverlays() {
         App().GetSystemButtons().SetStopped(0);
 }
 
+int CGameMain::SaveGame(std::string_view name) {
+    // The picture the player saw: the composed scene with the zoom windows over it.
+    CDirectDrawSurface picture;
+    picture.Create(play_.surfaces.dst.GetWidth(), play_.surfaces.dst.GetHeight(), kSystemMemory);
+    picture.BitBlt(0, 0, picture.GetWidth(), picture.GetHeight(), play_.surfaces.dst, 0, 0, 0);
+    play_.zooms.DrawZooms(picture, play_.surfaces.dst);
+    return play_.WriteSave(name, save_data::MakeThumbnail(picture));
+}
+
+int CGameMain::LoadGame(std::string_view name) {
+    return play_.ReadSave(name);
+}
+
 void CGameMain::DeleteSave(std::string_view name) {
     const auto path = App().MakeBasePath(std::string("save\\") + std::string(name));
     std::error_code error;

@@ -93,6 +93,14 @@ public:
     // hide with it.
     void ToggleWindows();
     int OpenSave() { return play_.OpenSave(); }
+    int AskQuickSave() { return play_.AskQuickSave(); }
+    // "save\`name`" written with the thumbnail of the scene, or read and checked whole into
+    // the play's place; 1 on success, 0 in an extras mode or for a missing or damaged save.
+    int SaveGame(std::string_view name) override;
+    int LoadGame(std::string_view name) override;
+    // The quick save and the save taken at the last choice, loaded; 0 in an extras mode.
+    int QuickLoad() { return LoadGame("saveq.sav"); }
+    int LoadLastChoice() { return LoadGame("save_sel.sav"); }
 
     // --- Settings ---
 
@@ -168,8 +176,6 @@ private:
     void ResumeOverlays() override;
     int OpenScreen(SceneScreen screen) override;
     int OpenQuestion(int question) override;
-    int SaveGame(std::string_view) override { return 0; }
-    int LoadGame(std::string_view) override { return 0; }
     void DeleteSave(std::string_view name) override;
     bool IsMovieFinished() override { return true; }
     void OnPlayEnded() override;

@@ -29,6 +29,7 @@ constexpr int kDialogYes = 1;
 // The questions of the yes/no dialog asked by the scene.
 constexpr int kQuestionTitle = 2;
 constexpr int kQuestionEndReplay = 3;
+constexpr int kQuestionQuickSave = 7;
 constexpr uint32_t kBlinkMs = 200;
 // The countdown's picture: cells of 200 x 150, five a row, drawn at (412, 372).
 constexpr int kCountdownX = 412;
@@ -158,8 +159,9 @@ void CScenePlay::EndPlay() {
 }
 
 void CScenePlay::EnterSpecial(std::string_view name) {
-    if (services_.host)
-        services_.host->SaveGame(CSceneExtras::kSpecialSave);
+    // The special play ends by loading this save; without it the player's play would be lost.
+    if (!services_.host || !services_.host->SaveGame(CSceneExtras::kSpecialSave))
+        return;
     SetExtrasMode(CSceneExtras::kSpecialPlay);
     InitPlay({});
     script.Jump(name, kSpecialLabel);
@@ -525,6 +527,17 @@ int CScenePlay::AskTitleReturn() {
     if (!host->OpenQuestion(question))
         return 0;
     advance.titleReturnPending = 1;
+    return 1;
+}
+
+int CScenePlay::AskQuickSave() {
+    SceneHost* host = services_.host;
+    if (!host || !host->IsSceneRunning() || GetExtrasMode() != CSceneExtras::kNormalPlay ||
+        ChoiceHeld())
+        return 0;
+    if (!host->OpenQuestion(kQuestionQuickSave))
+        return 0;
+    advance.quickSavePending = 1;
     return 1;
 }
 

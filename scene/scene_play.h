@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "game/file_source.h"
 #include "platform/random.h"
 #include "scene/command_table.h"
+#include "scene/save_data.h"
 #include "scene/scene_advance.h"
 #include "scene/scene_choices.h"
 #include "scene/scene_composer.h"
@@ -114,6 +117,10 @@ public:
     int OpenAffection();
     // The question whether to return to the title; refused (0) when no play runs.
     int AskTitleReturn();
+    // The question whether to take the quick save; refused (0) when no normal play runs and
+    // while a countdown runs or a picked row blinks: a save taken then would resume past the
+    // choice.
+    int AskQuickSave();
     // Skip and auto from keys, buttons and commands: a mode that is on switches off at once, one
     // that is off is requested and granted or dropped by the next update.
     void ToggleSkip();
@@ -126,6 +133,22 @@ public:
     void OnAdvance();
     // A movie that does not loop holds the script.
     bool IsMovieBlocking() const { return advance.movieActive != 0 && movie.loop == 0; }
+
+    // --- Saved games ---
+
+    // The play as a saved game, stamped with the local time; the caller adds the thumbnail.
+    save_data::SaveRecord CaptureSave();
+    // Writes "save\`name`" atomically with `thumbnail` (160 x 120, 24-bit); the settings file
+    // is written first. 0 in an extras mode, for a name with a folder in it, or when the file
+    // was not written whole (the old save is then kept).
+    int WriteSave(std::string_view name, std::span<const uint8_t> thumbnail);
+    // Reads "save\`name`" and, when it is sound, puts it in the place of the running play; a
+    // load of any other file deletes "save_sel.sav". 0 for a missing file or in an extras mode,
+    // and 0 with a line in the log for a short or damaged one: the play then goes on unchanged.
+    int ReadSave(std::string_view name);
+    // The checks and the restore of ReadSave over the bytes of a file; `record` is scratch.
+    int LoadSaveBytes(std::span<const uint8_t> bytes, save_data::SaveRecord& record,
+                      std::string_view name);
 
     // --- Settings ---
 
@@ -169,6 +192,13 @@ private:
     // After a pick or a timeout: the window and the list into the backlog, the countdown over.
     void EndChoiceList();
     void UpdateWaitsAndScript();
+    // What makes a saved game unusable (empty when it is sound), read into `record`.
+    std::string FindSaveFault(std::span<const uint8_t> bytes, save_data::SaveRecord& record) const;
+    // A checked save record in the place of the play.
+    void ApplySave(const save_data::SaveRecord& record);
+    void RestoreChannels(const std::array<SoundChannelRecord, CSceneSound::kChannelCount>& records);
+    // The movie record, the bar's texts and the weather effects of a loaded game.
+    void RestoreMovieAndWeather(const MovieRecord& saved);
 
     CVariableList& variables_;
     std::unique_ptr<CSystemData> systemData_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/task_manager.h"
+#include "game/file_source.h"
 #include "game/game_app.h"
 #include "game/game_entry.h"
 #include "game/system_data.h"
@@ -18,6 +19,7 @@
 #include "platform/messages.h"
 #include "presentation/transitions.h"
 #include "scene/draw_message.h"
+#include "scene/save_data.h"
 #include "tests/game/game_folder.h"
 
 namespace {
@@ -110,6 +112,28 @@ TEST_F(GameMainTest, APlayRunsTheSceneAndItsForegroundUntilTheTitleReturn) {
         EXPECT_EQ(game.GetVariables().GetValue("g_scene_mode"), 0);
         EXPECT_TRUE(std::filesystem::exists(folder.game() / "sys" / "option.dat"));
         EXPECT_TRUE(std::filesystem::exists(folder.game() / "sys" / "kidoku.dat"));
+    });
+}
+
+TEST_F(GameMainTest, ASaveInSaveFolderTakesThePlayBackToWhereItWas) {
+    Run([&](SceneGame& game) {
+        CGameMain& scene = game.GetScene();
+        ASSERT_TRUE(game.StartPlayed({}));
+        ASSERT_TRUE(game.StepFrame());  // waits behind "text"
+        const int position = scene.Play().script.Position();
+        ASSERT_EQ(scene.SaveGame("save12.sav"), 1);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(game::ReadPlayerFile(folder.game(), "save", "save12.sav", bytes));
+        EXPECT_GT(bytes.size(), save_data::kSlots);
+
+        game.GetVariables().SetValue("f_day", 9);
+        scene.Play().script.SetPosition(0);
+        ASSERT_EQ(scene.LoadGame("save12.sav"), 1);
+        EXPECT_EQ(scene.Play().script.Position(), position);
+        EXPECT_EQ(game.GetVariables().GetValue("f_day"), 2);
+        EXPECT_EQ(scene.LoadGame("..\\sys\\option.dat"), 0);
+        EXPECT_EQ(scene.SaveGame("..\\escape.sav"), 0);
+        EXPECT_FALSE(std::filesystem::exists(folder.game() / "escape.sav"));
     });
 }
 

@@ -243,11 +243,11 @@ public:
     }
     int SaveGame(std::string_view name) override {
         saved.emplace_back(name);
-        return 1;
+        return saveAnswer;
     }
     int LoadGame(std::string_view name) override {
         loaded.emplace_back(name);
-        return 0;
+        return loadAnswer;
     }
     void DeleteSave(std::string_view name) override { deleted.emplace_back(name); }
     int RedrawWithCross() override {
@@ -275,6 +275,8 @@ public:
     std::vector<int> questions;
     std::vector<std::string> saved;
     std::vector<std::string> loaded;
+    int saveAnswer = 1;
+    int loadAnswer = 0;
     std::vector<std::string> deleted;
     int redraws = 0;
     bool movieFinished = false;

@@ -231,6 +231,26 @@ TEST_F(ScenePlayTest, TheQuickSaveIsTakenOnlyInANormalPlay) {
     EXPECT_EQ(host.saved, std::vector<std::string>{"saveq.sav"});
 }
 
+// A quick save taken while a picked row blinks or a countdown runs would resume past the choice.
+TEST_F(ScenePlayTest, TheQuickSaveQuestionIsRefusedWhileAChoiceIsHeld) {
+    Begin("<Inc x>");
+    play.choices.selecting = 1;
+    EXPECT_EQ(play.AskQuickSave(), 0);
+    play.choices.selecting = 0;
+    play.choices.countdown.active = 1;
+    EXPECT_EQ(play.AskQuickSave(), 0);
+    play.choices.countdown.active = 0;
+    play.SetExtrasMode(CSceneExtras::kDemo);
+    EXPECT_EQ(play.AskQuickSave(), 0);
+    play.SetExtrasMode(CSceneExtras::kNormalPlay);
+    EXPECT_TRUE(host.questions.empty());
+    EXPECT_EQ(play.advance.quickSavePending, 0);
+
+    EXPECT_EQ(play.AskQuickSave(), 1);
+    EXPECT_EQ(host.questions, std::vector<int>{7});
+    EXPECT_EQ(play.advance.quickSavePending, 1);
+}
+
 TEST_F(ScenePlayTest, ChoicesAndMoviesHoldTheScript) {
     Begin("<Inc x>");
     play.choices.listActive = 1;
@@ -324,6 +344,7 @@ TEST_F(ScenePlayTest, TheSaveScreenOpensOnlyInANormalRunningPlay) {
 TEST_F(ScenePlayTest, TheSpecialPlayStartsAtTheTopOfItsFileAndEndsByRestoringTheGame) {
     AddScript("special.txt", "intro[top]<TitleReturn>");
     Begin("<Inc x>");
+    host.loadAnswer = 1;
     play.EnterSpecial("special.txt");
     EXPECT_EQ(host.saved, std::vector<std::string>{"special.sav"});
     EXPECT_EQ(play.GetExtrasMode(), CSceneExtras::kSpecialPlay);
@@ -334,6 +355,25 @@ TEST_F(ScenePlayTest, TheSpecialPlayStartsAtTheTopOfItsFileAndEndsByRestoringThe
     EXPECT_EQ(host.loaded, std::vector<std::string>{"special.sav"});
     EXPECT_EQ(host.redraws, 1);
     EXPECT_EQ(host.titleReturns, 0);
+}
+
+// The special play's end loads the play it left: without that save there is no play to go back
+// to, so it does not start, and a save that cannot be loaded ends at the title.
+TEST_F(ScenePlayTest, TheSpecialPlayNeedsItsSaveToStartAndToReturn) {
+    AddScript("special.txt", "intro[top]<TitleReturn>");
+    Begin("<Inc x>");
+    host.saveAnswer = 0;
+    play.EnterSpecial("special.txt");
+    EXPECT_EQ(play.GetExtrasMode(), CSceneExtras::kNormalPlay);
+    EXPECT_EQ(play.script.FileName(), "main.txt");
+
+    host.saveAnswer = 1;
+    host.loadAnswer = 0;
+    play.EnterSpecial("special.txt");
+    Frame();
+    EXPECT_EQ(host.loaded, std::vector<std::string>{"special.sav"});
+    EXPECT_EQ(host.titleReturns, 1);
+    EXPECT_EQ(host.redraws, 0);
 }
 
 TEST_F(ScenePlayTest, TheEndOfPlayWritesTheReadFlags) {
