@@ -12,11 +12,17 @@
 //                   leave them, and the scenario files (the target also reads its input as one)
 //   fuzz_option     the settings-and-globals file of a new player and of one who has changed
 //                   every setting, won every global and seen pictures
+//   fuzz_image_tables, fuzz_frame_animation  the ".csv" tables too
+//   fuzz_sprite_anime   the animation definitions (".dat" of the data archive)
+//   fuzz_message_buffer each scenario's first text laid out and stored as a save stores it
+//   fuzz_movie      the demo's movies, restored from their disguise
+//   fuzz_save       the empty patch: the target's own valid save of a busy play
 //
 // A file longer than 1 KB also gives its first 512 bytes, and one longer than 8 KB its first
 // 4 KB. The read flags and the settings are made by the game's own code from the demo's scenario
 // and variable table. OUT_DIR is replaced whole, so a file the demo no longer has leaves no seed.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -25,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/byte_io.h"
 #include "fuzz/demo_game.h"
 #include "game/kidoku.h"
 #include "game/system_data.h"
@@ -32,6 +39,7 @@
 #include "platform/files.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/text.h"
+#include "presentation/message_text.h"
 
 namespace {
 
@@ -40,9 +48,21 @@ namespace fs = std::filesystem;
 constexpr std::string_view kScriptArchive = "msg";
 constexpr std::string_view kDataArchive = "dat";
 const char* const kArchives[] = {"msg", "gra", "gra2", "snd", "dat", "system"};
-const char* const kTargets[] = {"fuzz_archive",   "fuzz_picture", "fuzz_wave",
-                                "fuzz_ogg",       "fuzz_mp3",     "fuzz_script",
-                                "fuzz_variables", "fuzz_kidoku",  "fuzz_option"};
+const char* const kTargets[] = {"fuzz_archive",
+                                "fuzz_picture",
+                                "fuzz_wave",
+                                "fuzz_ogg",
+                                "fuzz_mp3",
+                                "fuzz_script",
+                                "fuzz_variables",
+                                "fuzz_kidoku",
+                                "fuzz_option",
+                                "fuzz_image_tables",
+                                "fuzz_frame_animation",
+                                "fuzz_sprite_anime",
+                                "fuzz_message_buffer",
+                                "fuzz_movie",
+                                "fuzz_save"};
 
 class SeedWriter {
 public:
@@ -102,6 +122,42 @@ std::string Extension(std::string_view name) {
     return dot == std::string_view::npos ? "" : platform::FoldCase(name.substr(dot + 1));
 }
 
+// The scenario's first text laid out as a message window holds it, stored as a save stores it.
+bool WriteMessageRecord(SeedWriter& seeds, std::string_view name, std::span<const uint8_t> bytes) {
+    CMessageText text;
+    MessageBuffer buffer;
+    buffer.Clear();
+    const std::string_view script(reinterpret_cast<const char*>(bytes.data()),
+                                  std::min<size_t>(bytes.size(), 600));
+    text.AppendRuby(buffer, script.substr(0, 8), 8, "\x82\xa0");
+    text.Append(buffer, script.substr(8), static_cast<int>(script.size()));
+    std::vector<uint8_t> record;
+    ByteWriter out(record);
+    buffer.Write(out);
+    return seeds.Write("fuzz_message_buffer", std::string(name) + ".msg", record);
+}
+
+// The demo's movies as the player plays them: restored from their disguise (the key picture
+// in place of the head, which waits at the tail).
+bool WriteMovies(SeedWriter& seeds, const fs::path& demo, const fuzz_demo::Files& pictures) {
+    const std::string keyName = platform::Utf8ToCp932("鍵.bmp");
+    const auto key = std::find_if(pictures.begin(), pictures.end(),
+                                  [&](const auto& file) { return file.first == keyName; });
+    std::error_code error;
+    if (key == pictures.end() || !fs::is_directory(demo / "movie", error))
+        return false;
+    bool ok = true;
+    for (const auto& entry : fs::directory_iterator(demo / "movie", error)) {
+        std::vector<uint8_t> bytes;
+        const size_t n = key->second.size();
+        if (!platform::ReadWholeFile(entry.path(), &bytes) || bytes.size() < 2 * n)
+            continue;
+        std::copy(bytes.end() - n, bytes.end(), bytes.begin());
+        ok &= seeds.Write("fuzz_movie", entry.path().filename().string() + ".mpg", bytes);
+    }
+    return ok;
+}
+
 // Each file of an archive goes to the target that reads its kind.
 bool WriteFiles(SeedWriter& seeds, std::string_view arc, const fuzz_demo::Files& files) {
     static const uint8_t kBmp[] = {1};
@@ -121,11 +177,17 @@ bool WriteFiles(SeedWriter& seeds, std::string_view arc, const fuzz_demo::Files&
             ok &= seeds.Write("fuzz_ogg", name, bytes);
         else if (ext == "mp3")
             ok &= seeds.Write("fuzz_mp3", name, bytes);
-        else if (ext == "csv")
-            ok &= seeds.Write("fuzz_variables", name, bytes);
+        else if (ext == "csv") {
+            // Every table reader takes the same comma-separated text.
+            for (const char* target :
+                 {"fuzz_variables", "fuzz_image_tables", "fuzz_frame_animation"})
+                ok &= seeds.Write(target, name, bytes);
+        } else if (ext == "dat" && arc == kDataArchive)
+            ok &= seeds.Write("fuzz_sprite_anime", name, bytes);
         else if (arc == kScriptArchive && CKidoku::IsScenarioFile(name)) {
             ok &= seeds.Write("fuzz_script", name, bytes);
             ok &= seeds.Write("fuzz_kidoku", name, bytes);
+            ok &= WriteMessageRecord(seeds, name, bytes);
         }
     }
     return ok;
@@ -241,6 +303,10 @@ int main(int argc, char** argv) {
         ok &= WriteFiles(seeds, arc, files);
     }
     ok &= WriteReadFlags(seeds, archives[std::string(kScriptArchive)]);
+    ok &= WriteMovies(seeds, demo, archives["gra"]);
+    // The save target patches a valid save of its own play: the empty patch is that save.
+    static const uint8_t kNoPatch[] = {0};
+    ok &= seeds.Write("fuzz_save", "unchanged.bin", kNoPatch);
     ok &= WriteSettings(seeds, archives[std::string(kDataArchive)], out);
 
     // A target left without seeds would start from nothing again: the demo must show each kind.
