@@ -19,7 +19,6 @@
 #include "scene/scene_play.h"
 #include "tests/e2e/play_start.h"
 #include "tests/game/game_folder.h"
-#include "tests/support/build_folder.h"
 
 namespace {
 
@@ -83,11 +82,9 @@ private:
 
 TEST(ChoicePlayTest, TheDemoChoicesPlayBothWaysAndThroughACountdownTimeout) {
     GameFolder folder;
+    // The built demo's archives: its scripts, pictures, sounds and tables.
+    ASSERT_TRUE(folder.UseBuiltDemo());
     folder.Write();
-    const fs::path demo = test_support::BinaryDir() / "demo";
-    for (const char* archive : {"msg.arc", "gra.arc", "dat.arc", "system.arc"})
-        fs::copy_file(demo / archive, folder.game() / archive,
-                      fs::copy_options::overwrite_existing);
 
     const auto play = [&](Player player, int way, int hurry, int door) {
         // A new start of the program: the player quit the last one.

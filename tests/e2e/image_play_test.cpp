@@ -77,21 +77,10 @@ private:
 };
 
 TEST(ImagePlayTest, TheDemosImageScriptShowsEachOfItsScenes) {
-    const char* binary = std::getenv("VELMORA_BINARY_DIR");
-    const fs::path built = binary ? fs::path(binary) / "demo" : "";
-    if (built.empty() || !fs::exists(built / "velmora-registry.ini"))
-        GTEST_SKIP() << "the demo target was not built";
     auto& backend = platform::headless::InstallHeadless();
     game_testing::GameFolder folder;
-    for (const auto& entry : fs::directory_iterator(built)) {
-        if (entry.path().extension() == ".arc")
-            fs::copy_file(entry.path(), folder.game() / entry.path().filename());
-    }
-    for (auto& [name, value] : folder.values) {
-        if (name.ends_with("_ARC"))
-            value = (folder.game() / fs::path(value).filename()).string();
-    }
-    folder.archives.clear();
+    if (!folder.UseBuiltDemo())
+        GTEST_SKIP() << "the demo target was not built";
     folder.Write();
 
     const fs::path oldDir = fs::current_path();

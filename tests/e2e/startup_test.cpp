@@ -98,23 +98,11 @@ TEST(StartupTest, TheGameStartsRunsFramesAndWritesItsSettingsAtExit) {
 }
 
 TEST(StartupTest, TheBuiltDemoFolderStartsWithoutErrors) {
-    const char* binary = std::getenv("VELMORA_BINARY_DIR");
-    const std::filesystem::path built = binary ? std::filesystem::path(binary) / "demo" : "";
-    if (built.empty() || !std::filesystem::exists(built / "velmora-registry.ini"))
-        GTEST_SKIP() << "the demo target was not built";
-
     // A copy, so that the settings file written at exit does not change the build's folder.
     auto& backend = platform::headless::InstallHeadless();
     GameFolder folder;
-    for (const auto& entry : std::filesystem::directory_iterator(built)) {
-        if (entry.path().extension() == ".arc")
-            std::filesystem::copy_file(entry.path(), folder.game() / entry.path().filename());
-    }
-    for (auto& [name, value] : folder.values) {
-        if (name.ends_with("_ARC"))
-            value = (folder.game() / std::filesystem::path(value).filename()).string();
-    }
-    folder.archives.clear();
+    if (!folder.UseBuiltDemo())
+        GTEST_SKIP() << "the demo target was not built";
     folder.Write();
     CloseAt close(backend, 1500);
 

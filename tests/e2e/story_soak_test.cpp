@@ -20,7 +20,6 @@
 #include "scene/scene_play.h"
 #include "tests/e2e/play_start.h"
 #include "tests/game/game_folder.h"
-#include "tests/support/build_folder.h"
 
 namespace {
 
@@ -107,11 +106,9 @@ public:
 TEST(StorySoakTest, TheStoryPlaysOverAndOverWithFlatMemoryAndNoErrors) {
     platform::headless::InstallHeadless();
     GameFolder folder;
+    // The built demo's archives: its scripts, pictures, sounds and tables.
+    ASSERT_TRUE(folder.UseBuiltDemo());
     folder.Write();
-    const fs::path demo = test_support::BinaryDir() / "demo";
-    for (const char* archive : {"msg.arc", "gra.arc", "snd.arc", "dat.arc", "system.arc"})
-        fs::copy_file(demo / archive, folder.game() / archive,
-                      fs::copy_options::overwrite_existing);
 
     SoakGame game;
     const fs::path oldDir = fs::current_path();

@@ -16,7 +16,6 @@
 #include "scene/game_main.h"
 #include "tests/e2e/play_start.h"
 #include "tests/game/game_folder.h"
-#include "tests/support/build_folder.h"
 
 namespace {
 
@@ -70,12 +69,9 @@ TEST(TextPlayTest, TheStoryTextShowsInTheMessageWindow) {
     backend.SetFonts(std::move(fonts));
 
     GameFolder folder;
+    // The built demo's archives: its scripts, pictures, sounds and tables.
+    ASSERT_TRUE(folder.UseBuiltDemo());
     folder.Write();
-    // The built demo's archives: its scripts, window pictures and tables.
-    const fs::path demo = test_support::BinaryDir() / "demo";
-    for (const char* archive : {"msg.arc", "gra.arc", "dat.arc", "system.arc"})
-        fs::copy_file(demo / archive, folder.game() / archive,
-                      fs::copy_options::overwrite_existing);
 
     // Ink of the text and the name box after each frame, by frame number.
     std::map<uint64_t, int> ink;

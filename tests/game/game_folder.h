@@ -18,6 +18,7 @@
 #include "platform/text.h"
 #include "tests/game/stored_text.h"
 #include "tests/platform/temp_folder.h"
+#include "tests/support/build_folder.h"
 #include "velmora_engine/archive_keys.h"
 
 namespace game_testing {
@@ -159,6 +160,21 @@ public:
         for (const auto& [name, value] : values)
             ini += name + "=" + value + "\n";
         platform::testing::WriteText(registry(), ini);
+    }
+
+    // The archives of the demo game the build made, in place of this folder's own (Write then
+    // writes only the settings); false, changing nothing, when the demo was not built.
+    bool UseBuiltDemo() {
+        const std::filesystem::path built = test_support::BinaryDir() / "demo";
+        if (!std::filesystem::exists(built / "velmora-registry.ini"))
+            return false;
+        for (const auto& entry : std::filesystem::directory_iterator(built)) {
+            if (entry.path().extension() == ".arc")
+                std::filesystem::copy_file(entry.path(), game() / entry.path().filename(),
+                                           std::filesystem::copy_options::overwrite_existing);
+        }
+        archives.clear();
+        return true;
     }
 
     // Settings values by name; archive contents by archive file and entry name (CP932).
