@@ -111,6 +111,7 @@ public:
     explicit FfmpegMovieSource(const PixelLayout& layout)
         : converterLayout_(layout), packet_(av_packet_alloc()), frame_(av_frame_alloc()) {}
     ~FfmpegMovieSource() override {
+        av_channel_layout_uninit(&resamplerLayout_);
         swr_free(&resampler_);
         avcodec_free_context(&video_);
         avcodec_free_context(&sound_);
@@ -228,7 +229,8 @@ public:
         avcodec_flush_buffers(video_);
         if (sound_ != nullptr) {
             avcodec_flush_buffers(sound_);
-            swr_init(resampler_);
+            if (resampler_ != nullptr)
+                swr_init(resampler_);
         }
         inputDone_ = videoDone_ = soundDone_ = false;
         nextFrameTime_ = nextSoundTime_ = 0;
@@ -284,6 +286,7 @@ private:
             avcodec_free_context(&decoder);
             return;
         }
+        RememberResamplerInput(decoder->ch_layout, decoder->sample_fmt, decoder->sample_rate);
         sound_ = decoder;
         soundIndex_ = index;
     }
@@ -344,7 +347,42 @@ private:
                                    frame_->linesize, out->pixels.data(), width_ * bpp);
     }
 
+    // The resampler converts what the frame holds: a damaged stream may change its channels,
+    // sample format or rate from one frame to the next, and converting a frame by the old
+    // layout would read planes it does not have.
+    bool MatchResampler() {
+        if (frame_->extended_data == nullptr || frame_->nb_samples <= 0 ||
+            frame_->ch_layout.nb_channels <= 0 || frame_->sample_rate <= 0)
+            return false;
+        if (resampler_ != nullptr &&
+            av_channel_layout_compare(&frame_->ch_layout, &resamplerLayout_) == 0 &&
+            frame_->format == resamplerFormat_ && frame_->sample_rate == resamplerRate_)
+            return true;
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        swr_free(&resampler_);
+        if (swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16,
+                                static_cast<int>(AudioDevice::kOutputRate), &frame_->ch_layout,
+                                static_cast<AVSampleFormat>(frame_->format), frame_->sample_rate, 0,
+                                nullptr) < 0 ||
+            swr_init(resampler_) < 0) {
+            swr_free(&resampler_);
+            resamplerFormat_ = -1;
+            return false;
+        }
+        RememberResamplerInput(frame_->ch_layout, frame_->format, frame_->sample_rate);
+        return true;
+    }
+
+    void RememberResamplerInput(const AVChannelLayout& layout, int format, int rate) {
+        av_channel_layout_uninit(&resamplerLayout_);
+        av_channel_layout_copy(&resamplerLayout_, &layout);
+        resamplerFormat_ = format;
+        resamplerRate_ = rate;
+    }
+
     bool TakeSound(MovieSound* out) {
+        if (!MatchResampler())
+            return false;
         out->time = TimeOf(frame_->best_effort_timestamp, soundIndex_, nextSoundTime_);
         const int capacity = swr_get_out_samples(resampler_, frame_->nb_samples);
         if (capacity <= 0)
@@ -368,6 +406,10 @@ private:
     AVFormatContext* format_ = nullptr;
     AVCodecContext* video_ = nullptr;
     AVCodecContext* sound_ = nullptr;
+    // What the resampler was made for.
+    AVChannelLayout resamplerLayout_{};
+    int resamplerFormat_ = -1;
+    int resamplerRate_ = 0;
     SwrContext* resampler_ = nullptr;
     AVPacket* packet_ = nullptr;
     AVFrame* frame_ = nullptr;
