@@ -231,6 +231,8 @@ public:
     // Opens the screen `screen` over the scene, which becomes its owner and is started again
     // when it closes; 1 when it opened.
     int OpenSceneScreen(SceneScreen screen);
+    // The forced close of every screen that may still run when a play returns to the title.
+    void CloseSubScreens();
 
     const InstallInfo& GetInstallInfo() const { return install_; }
     // The scramble key of the ".lib" layout tables.

@@ -37,8 +37,8 @@
 #include "presentation/weather.h"
 #include "scene/draw_message.h"
 #include "scene/game_main.h"
-#include "scene/scene_host.h"
 #include "scene/object_control.h"
+#include "scene/scene_host.h"
 #include "scene/system_button_manager.h"
 #include "screens/affection.h"
 #include "screens/backlog.h"
@@ -351,10 +351,39 @@ int CGameApp::AskQuestion(int question) {
 }
 
 int CGameApp::OpenSceneScreen(SceneScreen screen) {
-    // The save and load, backlog, settings, flow chart, affection and tarot screens open
-    // themselves once they are built; until then none opens and the scene goes on.
-    static_cast<void>(screen);
+    CTask* owner = scene_.get();
+    const CScreenTask::EndCallback resume = CScreenTask::CallbackOf(&CGameMain::OnChildDone);
+    switch (screen) {
+        case SceneScreen::kSave:
+            return saveLoad_->Open(0, owner, resume);
+        case SceneScreen::kLoad:
+            return saveLoad_->Open(1, owner, resume);
+        case SceneScreen::kBacklog:
+            return history_->Open(owner, resume);
+        case SceneScreen::kConfig:
+            return config_->Open(owner, resume);
+        case SceneScreen::kFlow:
+            return flow_->Open(owner, resume, 0);
+        case SceneScreen::kAffection:
+            return loveStatus_->Open(owner, resume);
+        case SceneScreen::kTarot:
+            return tarot_->Open(owner, resume);
+    }
     return 0;
+}
+
+void CGameApp::CloseSubScreens() {
+    config_->Close();
+    saveLoad_->Close();
+    history_->Close();
+    tarot_->Close();
+    modeCg_->Close();
+    modeScene_->Close();
+    modeSound_->Close();
+    // The flow chart and affection screens would end on their own, but not before the title
+    // has started under them.
+    flow_->Close();
+    loveStatus_->Close();
 }
 
 int CGameApp::QuestionAnswer() const {

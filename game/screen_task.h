@@ -33,6 +33,12 @@ public:
         endCallback_ = static_cast<EndCallback>(callback);
     }
     void ClearEndCallback() { endCallback_ = nullptr; }
+    // `callback` in the one type every screen's opener takes, whatever task class it belongs to.
+    template <typename Owner>
+    static EndCallback CallbackOf(int (Owner::*callback)()) {
+        static_assert(std::is_base_of_v<CTask, Owner>, "a callback is a method of a task");
+        return static_cast<EndCallback>(callback);
+    }
     bool HasEndCallback() const { return endCallback_ != nullptr; }
 
     // Lists the receiver with the application window (as a game object) and adds the task at

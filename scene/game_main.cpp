@@ -145,6 +145,7 @@ void CGameMain::Quit() {
 
 int CGameMain::ReturnToTitle() {
     CGameApp& app = App();
+    app.CloseSubScreens();
     SetFrameRate(kNormalFrameRate);
     app.GetDrawMessage().Stop();
     EndPlay();

@@ -110,6 +110,21 @@ bool CScreenBase::IsOpen() const {
     return g_pApp && g_pApp->GetTaskList().IsLinked(this);
 }
 
+int CScreenBase::Close() {
+    if (IsOpen()) {
+        SetOwner(nullptr);
+        ClearEndCallback();
+        End();
+        ReleaseSurfaces();
+    }
+    return 1;
+}
+
+void CScreenBase::Finish() {
+    End();
+    ReleaseSurfaces();
+}
+
 void CScreenBase::StartOpen(uint32_t priority) {
     Start(priority);
     m_clicked = 0;

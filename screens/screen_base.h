@@ -90,7 +90,16 @@ public:
         StartOpen(priority);
         return 1;
     }
+    int OpenWith(CTask* owner, EndCallback callback, uint32_t priority = kScreenPriority) {
+        return OpenWith<CTask>(owner, callback, priority);
+    }
     bool IsOpen() const;
+
+    // The forced close of the return to the title: a running screen forgets its owner and
+    // callback, ends (calling nothing) and lets go of its pictures. 1 in every case.
+    int Close();
+    // The screen's own end: the owner is called back, then the pictures are let go.
+    void Finish();
 
     // Cross-fades from what the back surface shows to `next` over 500 ms and leaves the run
     // until the fade ends; true when the fade started (a refused fade shows `next` at once and
@@ -107,6 +116,9 @@ public:
     int m_hover = 0;
 
 protected:
+    // Lets go of the pictures the screen holds while it is open.
+    virtual void ReleaseSurfaces() {}
+
     // True while the yes/no dialog asks its question.
     static bool IsDialogShown();
     // The mouse position on the logical screen.
