@@ -63,6 +63,12 @@ int CGameApp::Main() {
 
 void CGameApp::SetDisplayMode(int fullScreen, int kind) {
     CDraw& draw = GetDraw();
+    // The settings screen asks again on every click; a switch to the mode that shows already
+    // would rebuild the screen for nothing.
+    const bool wide = fullScreen && kind == 1;
+    if ((fullScreen != 0) == (draw.IsFullScreen() != 0) &&
+        (!fullScreen || wide == (draw.IsWideActive() != 0)))
+        return;
     if (fullScreen) {
         if (kind == 1) {
             draw.SetDisplayModeWide(1);

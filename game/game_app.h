@@ -138,7 +138,8 @@ public:
     // The end of the game's own work: windowed again, the instance lock released, the work
     // pages released, the scene ended, the window destroyed and the quit message posted.
     int Shutdown();
-    // `fullScreen` 1: full screen, wide when `kind` is 1; 0: windowed.
+    // `fullScreen` 1: full screen, wide when `kind` is 1; 0: windowed. Nothing happens when the
+    // display shows that mode already.
     void SetDisplayMode(int fullScreen, int kind);
     // Plain full screen when windowed, windowed when in full screen.
     void ToggleFullScreen();

@@ -12,6 +12,7 @@
 #include "game/system_data.h"
 #include "platform/messages.h"
 #include "platform/random.h"
+#include "platform/text.h"
 #include "presentation/mask_transitions.h"
 #include "presentation/movie_player.h"
 #include "presentation/procedural_transitions.h"
@@ -350,6 +351,29 @@ int CGameMain::OpenScreen(SceneScreen screen) {
         return 0;
     End();
     return 1;
+}
+
+int CGameMain::AskTitleReturn() {
+    return playing_ ? play_.AskTitleQuestion() : 0;
+}
+
+int CGameMain::BuildWindowFrame() {
+    return play_.windows.BuildWindowFrame(GetOptions());
+}
+
+void CGameMain::RestartLoopingMovie() {
+    CMovieDxShow& player = App().GetMovie();
+    const MovieRecord& movie = play_.movie;
+    if (!play_.advance.movieActive || movie.loop != 1 || GetOptions().movieOption != 1 ||
+        App().GetTaskList().IsLinked(&player))
+        return;
+    player.m_loop = 1;
+    if (player.PlayEx(platform::FieldText(movie.path), 0, &play_.surfaces.work[2]) != 1)
+        return;
+    player.m_skippable = 1;
+    player.Update();
+    if (movie.paused)
+        player.StopStream();
 }
 
 int CGameMain::OpenQuestion(int question) {

@@ -139,6 +139,19 @@ public:
     // The weather effects that run stop drawing (0) or draw again (1).
     int SetWeatherVisible(int on);
 
+    // --- What the screens over the scene ask of it ---
+
+    // The title question from a screen over the scene; 0 when no play runs.
+    int AskTitleReturn();
+    // A screen's first step each frame: once the title question's dialog has gone, a yes returns
+    // to the title (1).
+    int AnswerTitleQuestion() { return play_.AnswerTitleQuestion(); }
+    // Window 0's frame again, in the options' window colour and opacity.
+    int BuildWindowFrame();
+    // A looping movie the script started that the player no longer plays starts again, paused
+    // when the play had paused it; when the options' movie switch allows it.
+    void RestartLoopingMovie();
+
     // --- Task ---
 
     // Phase 0: the scene's rules and the script.

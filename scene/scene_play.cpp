@@ -197,13 +197,8 @@ void CScenePlay::Update() {
         overlayResume = 0;
     }
     const bool dialogShown = host && host->IsDialogShown();
-    if (advance.titleReturnPending && !dialogShown) {
-        advance.titleReturnPending = 0;
-        if (host && host->DialogAnswer() == kDialogYes) {
-            ReturnToTitle();
-            return;
-        }
-    }
+    if (AnswerTitleQuestion())
+        return;
     if (advance.quickSavePending && !dialogShown) {
         advance.quickSavePending = 0;
         if (host && host->DialogAnswer() == kDialogYes &&
@@ -522,11 +517,29 @@ int CScenePlay::AskTitleReturn() {
     SceneHost* host = services_.host;
     if (!host || !host->IsSceneRunning())
         return 0;
+    return AskTitleQuestion();
+}
+
+int CScenePlay::AskTitleQuestion() {
+    SceneHost* host = services_.host;
+    if (!host)
+        return 0;
     const int question =
         GetExtrasMode() == CSceneExtras::kSceneReplay ? kQuestionEndReplay : kQuestionTitle;
     if (!host->OpenQuestion(question))
         return 0;
     advance.titleReturnPending = 1;
+    return 1;
+}
+
+int CScenePlay::AnswerTitleQuestion() {
+    SceneHost* host = services_.host;
+    if (!advance.titleReturnPending || !host || host->IsDialogShown())
+        return 0;
+    advance.titleReturnPending = 0;
+    if (host->DialogAnswer() != kDialogYes)
+        return 0;
+    ReturnToTitle();
     return 1;
 }
 

@@ -117,6 +117,10 @@ public:
     int OpenAffection();
     // The question whether to return to the title; refused (0) when no play runs.
     int AskTitleReturn();
+    // The same question asked from a screen over the scene, while the scene task waits for it.
+    int AskTitleQuestion();
+    // The title question's answer, once the dialog has gone: a yes returns to the title (1).
+    int AnswerTitleQuestion();
     // The question whether to take the quick save; refused (0) when no normal play runs and
     // while a countdown runs or a picked row blinks: a save taken then would resume past the
     // choice.

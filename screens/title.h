@@ -14,4 +14,8 @@ public:
     // Opens the title, with its intro when `skipIntro` is 0. Until the title exists the game
     // starts on an empty screen.
     int Start(int skipIntro) { return 1; }
+
+    // The title music again when it has ended; the settings screen asks for it every frame while
+    // the title owns it. Until the title exists there is no title music.
+    void PlayTitleBgm() {}
 };

@@ -491,6 +491,28 @@ TEST_F(GameAppTest, FullScreenSwitchesAndTheToggleNeverGoesWide) {
     Run(game);
 }
 
+TEST_F(GameAppTest, TheDisplayModeThatShowsAlreadyIsNotSwitchedAgain) {
+    TestGame game;
+    game.body = [&] {
+        ASSERT_TRUE(game.StartGame());
+        CDirectDrawSurface& back = *game.GetDraw().GetSecondarySurface();
+        // A switch rebuilds the screen and shows all of the picture again.
+        const struct {
+            int fullScreen, kind;
+            bool switches;
+        } steps[] = {
+            {1, 1, true}, {1, 1, false}, {1, 0, true},  {1, 0, false},
+            {0, 0, true}, {0, 0, false}, {0, 1, false}, {1, 1, true},
+        };
+        for (const auto& step : steps) {
+            back.ClearDirtyRect();
+            game.SetDisplayMode(step.fullScreen, step.kind);
+            EXPECT_EQ(back.HasDirtyRect(), step.switches) << step.fullScreen << "," << step.kind;
+        }
+    };
+    Run(game);
+}
+
 TEST_F(GameAppTest, GrayscaleConvertsASurfaceInTheDisplayFormat) {
     TestGame game;
     game.body = [&] {
