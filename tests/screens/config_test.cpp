@@ -16,12 +16,15 @@
 #include "game/game_entry.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/messages.h"
+#include "platform/text.h"
+#include "presentation/movie_player.h"
 #include "scene/game_main.h"
 #include "screens/yes_no_dialog.h"
 #include "tests/e2e/play_start.h"
 #include "tests/game/game_folder.h"
 #include "tests/game/memory_pictures.h"
 #include "tests/screens/dialog_answer.h"
+#include "tests/support/fake_movie.h"
 
 namespace {
 
@@ -276,6 +279,10 @@ TEST_F(ConfigTest, RadioRowsBoxesAndSlidersSetTheirFields) {
         Frames(1);
         EXPECT_EQ(PixelOf(Back(), 650 + 198, 592 + 8), kFilledBar);
         EXPECT_EQ(PixelOf(Back(), 650 + 200, 592 + 8), kEmptyBar) << "157 x 1.27 + 1 columns";
+        // The preview's window takes the new colour at once.
+        EXPECT_EQ(PixelOf(Config().m_preview, 160, 10).r, 157);
+        EXPECT_EQ(Config().m_preview.GetAlphaPlane()->GetRow(10)[160], 78)
+            << "the window's opacity where the picture marks it";
         Click(650 + 40, 497 + 15);
         EXPECT_EQ(o.readTextColor[0], 31);
         EXPECT_EQ(o.readTextColor[1], 0) << "other sliders keep their bytes";
@@ -378,6 +385,8 @@ protected:
 TEST_F(ConfigOverScene, ClosingFadesBackToTheSceneAndWritesTheSettingsFile) {
     Run([&] {
         ASSERT_TRUE(OpenFromScene());
+        // The text colour has no control here; a colour the settings file brought stands in.
+        Config().m_work.textColor = {10, 20, 30};
         EXPECT_FALSE(SceneRunning());
         Click(214 + 29 * 5 + 5, 401 + 5);
         Click(650 + 323, 687 + 5);
@@ -390,6 +399,40 @@ TEST_F(ConfigOverScene, ClosingFadesBackToTheSceneAndWritesTheSettingsFile) {
         const OptionBlock stored = ReadStoredOptions(OptionFile());
         EXPECT_EQ(stored.messageSpeed, 6);
         EXPECT_EQ(stored.windowOpacity, 255);
+        // The windows' text takes the options' colour.
+        for (int n = 0; n < CSceneWindows::kWindowCount; ++n) {
+            const FontState& font = *game_.GetScene().Play().windows.GetFontState(n);
+            EXPECT_EQ(font.color, (std::array<uint8_t, 3>{10, 20, 30})) << n;
+            EXPECT_EQ(font.defaultColor, (std::array<uint8_t, 3>{10, 20, 30})) << n;
+        }
+    });
+}
+
+TEST_F(ConfigOverScene, ALoopingMovieTheSettingsStoppedStartsAgainWhenTheOptionSaysSo) {
+    platform::testing::FakeMovies movies{platform::testing::FakeMovieScript{}};
+    fs::create_directories(folder_.game() / "movie");
+    platform::testing::WriteText(folder_.game() / "movie" / "loop.mpg", std::string(500, 'm'));
+    Run([&] {
+        CMovieDxShow& player = game_.GetMovie();
+        for (int option : {0, 1}) {
+            ASSERT_TRUE(OpenFromScene());
+            CScenePlay& play = game_.GetScene().Play();
+            // The script's looping movie, which no longer plays.
+            play.advance.movieActive = 1;
+            play.movie.loop = 1;
+            play.movie.paused = 1;
+            platform::CopyBounded(play.movie.path, "movie\\loop.mpg");
+            Options().movieOption = option;
+            Config().m_work.movieOption = option;
+            player.m_skippable = 0;
+            RightClick();
+            ASSERT_TRUE(RunUntil([&] { return SceneRunning(); }));
+            EXPECT_EQ(game_.GetTaskList().IsLinked(&player), option == 1) << option;
+            EXPECT_EQ(player.m_skippable, option) << option;
+            EXPECT_EQ(player.m_loop, option) << option;
+            player.Stop(0);
+            game_.GetScene().EndPlay();
+        }
     });
 }
 
