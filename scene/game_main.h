@@ -144,8 +144,8 @@ public:
     // The title question from a screen over the scene; 0 when no play runs.
     int AskTitleReturn();
     // A screen's first step each frame: once the title question's dialog has gone, a yes returns
-    // to the title (1).
-    int AnswerTitleQuestion() { return play_.AnswerTitleQuestion(); }
+    // to the title (1). A question left from a play that has ended acts on nothing.
+    int AnswerTitleQuestion() { return playing_ ? play_.AnswerTitleQuestion() : 0; }
     // Window 0's frame again, in the options' window colour and opacity.
     int BuildWindowFrame();
     // A looping movie the script started that the player no longer plays starts again, paused
