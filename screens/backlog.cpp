@@ -204,9 +204,7 @@ void CHistory::ShowFrom(int top) {
 
 void CHistory::ScrollDown() {
     if (m_top >= m_count) {
-        // Only a running screen starts to close: a close already under way is not begun again.
-        if (m_state == kRunning)
-            m_state = kClosing;
+        m_state = kClosing;
         return;
     }
     ShowFrom(m_top + 1);
@@ -332,8 +330,7 @@ int CHistory::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_
         case platform::WM_RBUTTONUP:
             if (dialog)
                 return CScreenTask::WndProc(hwnd, msg, wParam, lParam);
-            if (m_state == kRunning)
-                m_state = kClosing;
+            m_state = kClosing;
             return 1;
         case platform::WM_MOUSEWHEEL:
             if (!dialog) {

@@ -17,9 +17,12 @@
 #include "presentation/transitions.h"
 #include "scene/backlog_store.h"
 #include "scene/game_main.h"
+#include "scene/sound_process.h"
+#include "screens/yes_no_dialog.h"
 #include "tests/e2e/play_start.h"
 #include "tests/engine/sound_fixtures.h"
 #include "tests/game/game_folder.h"
+#include "tests/screens/dialog_answer.h"
 
 namespace {
 
@@ -287,7 +290,11 @@ TEST(Backlog, TheVoiceButtonPlaysTheEntrysVoicesAgainUntilTheScreenCloses) {
     Play(folder, backend, [](BacklogGame& game) {
         game.Push(1, "ai", {"v1.wav", "", "v2.wav"});
         game.Push(1, "ai");
+        CSoundProcess& lineVoice = game.GetScene().Play().sound.Channel(4);
+        ASSERT_EQ(lineVoice.Load("v1.wav", 1), 1);
+        lineVoice.Play(0);
         ASSERT_TRUE(game.OpenBacklog());
+        EXPECT_EQ(lineVoice.IsPlaying(), 0) << "the line's own voice stops as the backlog opens";
         CHistory& history = game.GetHistory();
         EXPECT_EQ(history.m_entries[0].voiceX, 0) << "the newest entry has no voice";
         game.Key(platform::VK_PRIOR);
@@ -302,7 +309,6 @@ TEST(Backlog, TheVoiceButtonPlaysTheEntrysVoicesAgainUntilTheScreenCloses) {
         EXPECT_EQ(scene.IsSystemSoundPlaying(6), 1);
 
         game.RightClick();
-        game.Frames(2);
         EXPECT_EQ(scene.IsSystemSoundPlaying(4), 0);
         EXPECT_EQ(scene.IsSystemSoundPlaying(6), 0);
         EXPECT_TRUE(game.RunUntilTheSceneRuns());
@@ -352,6 +358,62 @@ TEST(Backlog, OpenedFromTheSceneItFadesBackToIt) {
         game.Frames(2);
         EXPECT_NE(backend.presenter().LastFrame().Rgb(500, 20) & 0xFF, 200u);
     });
+}
+
+// Once the ring has wrapped, the oldest entry shown is the one after the slot being written,
+// and a page runs on from the ring's last slot to its first.
+TEST(Backlog, AWrappedRingShowsItsEntriesOldestFirst) {
+    auto& backend = platform::headless::InstallHeadless();
+    GameFolder folder;
+    Play(folder, backend, [](BacklogGame& game) {
+        for (int n = 0; n < 120; ++n) {
+            const std::string voice = "v" + std::to_string(n) + ".wav";
+            game.Push(1, {}, {voice});
+        }
+        ASSERT_TRUE(game.OpenBacklog());
+        CHistory& history = game.GetHistory();
+        const auto voiceOf = [&](int shown) {
+            return std::string(history.m_entries[static_cast<size_t>(shown)].voices[0].data());
+        };
+        EXPECT_EQ(history.m_count, 99);
+        EXPECT_EQ(voiceOf(0), "v119.wav") << "the newest";
+
+        // On the track: the thumb's middle at the mouse, v = 503 + 2 - 130, entry 375 x 99 / 473.
+        const int x = CHistory::kButtonX + 10;
+        game.Move(x, 503);
+        game.Press(x, 503);
+        game.Release(x, 503);
+        ASSERT_EQ(history.m_top, 78);
+        EXPECT_EQ(voiceOf(0), "v99.wav") << "the ring's last slot";
+        EXPECT_EQ(voiceOf(1), "v100.wav") << "then its first";
+
+        game.Move(x, CHistory::kTrackY);
+        game.Press(x, CHistory::kTrackY);
+        game.Release(x, CHistory::kTrackY);
+        ASSERT_EQ(history.m_top, 0);
+        EXPECT_EQ(voiceOf(0), "v21.wav") << "the oldest of the 99 kept";
+    });
+}
+
+// The question to return to the title, asked over the backlog, is taken by the backlog once
+// the dialog is gone: yes ends the play and the backlog with it, no leaves both as they were.
+TEST(Backlog, TheTitleQuestionAnsweredOverTheBacklog) {
+    for (const int answer : {CYesNoManager::kNo, CYesNoManager::kYes}) {
+        SCOPED_TRACE(answer);
+        auto& backend = platform::headless::InstallHeadless();
+        GameFolder folder;
+        Play(folder, backend, [&](BacklogGame& game) {
+            game.Push(1);
+            ASSERT_TRUE(game.OpenBacklog());
+            ASSERT_EQ(game.GetYesNo().Open(2), 1);
+            game.GetScene().Play().advance.titleReturnPending = 1;
+            ASSERT_TRUE(screens_testing::AnswerTheDialog(game, backend, answer));
+            game.Frames(2);
+            EXPECT_EQ(game.GetScene().Play().advance.titleReturnPending, 0);
+            EXPECT_EQ(game.GetHistory().IsOpen(), answer == CYesNoManager::kNo);
+            EXPECT_FALSE(game.GetTaskList().IsLinked(&game.GetScene()));
+        });
+    }
 }
 
 }  // namespace
