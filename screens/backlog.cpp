@@ -70,8 +70,8 @@ int LookX(bool over, bool held) {
 
 CHistory::CHistory() {
     SetClassNames("CHistory", game_texts::kLabelHistory);
-    SetHandler(0, &CHistory::Update);
-    SetHandler(1, &CHistory::Run);
+    SetHandler(0, &CHistory::WatchTitleQuestion);
+    SetHandler(1, &CHistory::Step);
 }
 
 int CHistory::GetEntryCount() const {
@@ -277,12 +277,12 @@ void CHistory::FollowThumb(int mouseX, int mouseY) {
     ShowFrom(v * m_count / kThumbTravel);
 }
 
-void CHistory::Update() {
+void CHistory::WatchTitleQuestion() {
     if (g_pGameApp)
         g_pGameApp->GetScene().TakeTitleAnswer();
 }
 
-void CHistory::Run() {
+void CHistory::Step() {
     if (!g_pGameApp)
         return;
     CGameApp& app = *g_pGameApp;

@@ -54,9 +54,9 @@ public:
     int GetEntryCount() const;
 
     // Phase 0: the question to return to the title, answered while the backlog is up.
-    void Update();
+    void WatchTitleQuestion();
     // Phase 1: the states below.
-    void Run();
+    void Step();
     int WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
 
     enum State { kFadeIn = 0, kRunning = 1, kClosing = 2, kFinishing = 3 };
