@@ -14,6 +14,7 @@
 #include "platform/random.h"
 #include "platform/text.h"
 #include "presentation/mask_transitions.h"
+#include "presentation/message_text.h"
 #include "presentation/movie_player.h"
 #include "presentation/procedural_transitions.h"
 #include "presentation/transitions.h"
@@ -21,6 +22,7 @@
 #include "scene/draw_message.h"
 #include "scene/system_button_manager.h"
 #include "velmora_game/game_texts.h"
+#include "velmora_scene/scene_texts.h"
 
 namespace {
 
@@ -28,6 +30,9 @@ namespace {
 constexpr int kRightClickSkip = 0;
 constexpr int kRightClickHideWindows = 1;
 constexpr int kRightClickSave = 2;
+
+// The yes/no dialog's answer yes.
+constexpr int kAnswerYes = 1;
 
 // Arrow keys as the choice list reads them.
 int ArrowCode(uintptr_t key) {
@@ -266,6 +271,29 @@ int CGameMain::RenderSceneMovie(CDirectDrawSurface& target) {
 
 int CGameMain::RenderSceneStill(CDirectDrawSurface& target) {
     return play_.composer.RenderWithZooms(target, 0, 0, MovieView());
+}
+
+int CGameMain::SetDefaultFont(int vertical) {
+    CMessageText& text = App().GetMessageText();
+    text.SetVertical(vertical);
+    text.SetFace(scene_texts::kMessageFace);
+    text.SetAlign(0);
+    return 1;
+}
+
+int CGameMain::TakeTitleAnswer() {
+    if (!play_.advance.titleReturnPending || IsDialogShown())
+        return 0;
+    play_.advance.titleReturnPending = 0;
+    if (DialogAnswer() != kAnswerYes)
+        return 0;
+    ReturnToTitle();
+    return 1;
+}
+
+bool CGameMain::ShowsMovieStill() {
+    return play_.advance.movieActive != 0 && play_.movie.loop != 0 &&
+           GetOptions().movieOption == 0 && App().GetMovie().m_loop != 0;
 }
 
 int CGameMain::DrawFrame(CDirectDrawSurface& target, int withWindows, int movieFrame) {

@@ -125,6 +125,23 @@ public:
     int PauseSystemSound(int n) { return play_.sound.PauseSystemSound(n); }
     int IsSystemSoundPlaying(int n) { return play_.sound.IsSystemSoundPlaying(n); }
     void ReplayVoices() { play_.sound.ReplayVoices(); }
+    // Every scenario voice channel stops.
+    void StopVoices() { play_.sound.StopVoices(); }
+
+    // --- The backlog screen ---
+
+    BacklogStore& GetBacklog() { return play_.windows.Backlog(); }
+    // The text engine horizontal or vertical, in the message face, left-aligned, as the backlog
+    // lays out its entries; RestoreWindowFont gives the current window its settings back, so
+    // the play's next line is laid out as before the backlog.
+    int SetDefaultFont(int vertical);
+    void RestoreWindowFont() { play_.windows.ApplyFontState(); }
+    // The question to return to the title, asked while a screen runs over the scene: once the
+    // dialog is gone, a yes ends the play. 1 when the play went back to the title.
+    int TakeTitleAnswer();
+    // A looping movie the player has asked to see only as its still: the screens opened over
+    // the scene show the still, not the running frame.
+    bool ShowsMovieStill();
     // --- The scene behind the screens ---
 
     // The scene with the movie's frame (or its still) and the zoom windows, for a screen opened
