@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/dib.h"
+#include "engine/draw.h"
 #include "engine/task_manager.h"
 #include "game/game_app.h"
 #include "game/game_entry.h"
@@ -72,6 +73,8 @@ public:
     }
 
     Moment saved, loaded;
+    int withWindowsDiffer = -1;
+    int withoutWindowsDiffer = -1;
     bool saveScreenShown = false;
     int savedSlotUsed = 0;
     int summaryInk = 0;
@@ -132,6 +135,12 @@ private:
         m.scene = save_data::MakeThumbnail(play.surfaces.dst);
         return m;
     }
+    static int Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int count = 0;
+        for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3)
+            count += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2] ? 1 : 0;
+        return count;
+    }
     // The number of near-white pixels in a rectangle of the frame shown last.
     int InkIn(int left, int top, int w, int h) {
         const Frame& frame = backend_.presenter().LastFrame();
@@ -148,6 +157,15 @@ private:
     void Play() {
         Frames(60);  // the line has been revealed whole
         saved = Capture();
+        // What the screen fades back to: the scene as it shows itself, windows and bar
+        // included (a page icon's step aside), which the scene alone lacks.
+        CDirectDrawSurface& page = GetWorkPage();
+        page.BitBlt(0, 0, 1024, 768, *GetDraw().GetSecondarySurface(), 0, 0, 0);
+        const std::vector<uint8_t> shown = save_data::MakeThumbnail(page);
+        GetScene().DrawFrame(page, 1, 1);
+        withWindowsDiffer = Differing(shown, save_data::MakeThumbnail(page));
+        GetScene().DrawFrame(page, 0, 1);
+        withoutWindowsDiffer = Differing(shown, save_data::MakeThumbnail(page));
 
         ASSERT_EQ(GetScene().OpenSave(), 1);
         ASSERT_TRUE(RunUntil([&] { return ScreenRuns(); }));
@@ -213,6 +231,8 @@ TEST(SaveLoadPlayTest, ASaveTakenOnTheScreenIsLoadedFromTheTitleToTheSameTextAnd
 
     ASSERT_EQ(game.saved.line, 1) << "the save scene did not reach its first line";
     EXPECT_FALSE(game.saved.excerpt.empty());
+    EXPECT_LT(game.withWindowsDiffer, 40) << "of 19200 thumbnail pixels";
+    EXPECT_GT(game.withoutWindowsDiffer, 1000) << "the windows and the bar are missing";
     ASSERT_TRUE(game.saveScreenShown);
     EXPECT_EQ(game.framePixel, game.backgroundPixel) << "the save screen's background shows";
     EXPECT_EQ(game.savedSlotUsed, 1);
