@@ -361,4 +361,25 @@ TEST_F(SaveLoadTest, TheRightButtonClosesTheScreenUnlessTheDialogAsks) {
     });
 }
 
+TEST_F(SaveLoadTest, TheTitleQuestionAnsweredOverTheScreenEndsThePlayAndTheScreen) {
+    Run([&] {
+        ASSERT_TRUE(OpenOverPlay(CSaveLoad::kSaveMode));
+        // As the dispatcher's title command asks it while the screen runs.
+        Scene().Play().advance.titleReturnPending = 1;
+        ASSERT_EQ(Game().GetYesNo().Open(2), 1);
+        ASSERT_TRUE(screens_testing::AnswerTheDialog(Game(), backend, CYesNoManager::kNo));
+        Frames(2);
+        EXPECT_TRUE(Screen().IsOpen()) << "no keeps the screen";
+        EXPECT_EQ(Scene().Play().advance.titleReturnPending, 0);
+
+        Scene().Play().advance.titleReturnPending = 1;
+        ASSERT_EQ(Game().GetYesNo().Open(2), 1);
+        ASSERT_TRUE(screens_testing::AnswerTheDialog(Game(), backend, CYesNoManager::kYes));
+        Frames(3);
+        EXPECT_FALSE(Screen().IsOpen());
+        EXPECT_FALSE(Game().GetTaskList().IsLinked(&Scene())) << "the play has ended";
+        EXPECT_FALSE(fs::exists(folder.game() / "save" / "save0.sav")) << "nothing was saved";
+    });
+}
+
 }  // namespace
