@@ -1,6 +1,9 @@
 #include "scene/game_main.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "engine/alpha_plane.h"
@@ -55,6 +58,7 @@ CGameApp& App() {
 }
 
 constexpr uint32_t kOpeningFadeMs = 1000;
+constexpr int kDialogYes = 1;
 
 }  // namespace
 
@@ -298,8 +302,12 @@ bool CGameMain::ShowsMovieStill() {
 
 int CGameMain::DrawFrame(CDirectDrawSurface& target, int withWindows, int movieFrame) {
     play_.composer.RenderWithZooms(target, movieFrame, 1, MovieView());
-    // The windows and the button bar draw themselves once they exist.
-    static_cast<void>(withWindows);
+    // The foreground as the scene shows it: the eyes, the windows and the bar.
+    if (withWindows == 1) {
+        play_.composer.ComposeSlotsOverlay(target);
+        play_.DrawWindows(target);
+        App().GetSystemButtons().Draw(target);
+    }
     return 1;
 }
 
@@ -479,10 +487,80 @@ int CGameMain::LoadGame(std::string_view name) {
 }
 
 void CGameMain::DeleteSave(std::string_view name) {
+    if (!save_data::IsPlainSaveName(name))
+        return;
     const auto path = App().MakeBasePath(std::string("save\\") + std::string(name));
     std::error_code error;
     if (path)
         std::filesystem::remove(*path, error);
+}
+
+int CGameMain::SaveExists(std::string_view name) {
+    if (!save_data::IsPlainSaveName(name))
+        return 0;
+    const auto path = App().MakeBasePath(std::string("save\\") + std::string(name));
+    std::error_code error;
+    return path && std::filesystem::is_regular_file(*path, error) ? 1 : 0;
+}
+
+int CGameMain::DrawSaveThumbnail(std::string_view name, CDirectDrawSurface& target, int x, int y,
+                                 int w, int h) {
+    const auto record = std::make_unique<save_data::SaveRecord>();
+    if (!play_.ReadSaveSummary(name, *record))
+        return 0;
+    CDIB picture;
+    if (picture.Create(save_data::kThumbnailWidth, save_data::kThumbnailHeight, 1, 24) != 0)
+        return 0;
+    constexpr size_t kRow = save_data::kThumbnailWidth * 3;
+    for (int row = 0; row < save_data::kThumbnailHeight; ++row)
+        std::memcpy(picture.GetRow(row), record->thumbnail.data() + row * kRow, kRow);
+    CDirectDrawSurface thumbnail;
+    if (thumbnail.Create(save_data::kThumbnailWidth, save_data::kThumbnailHeight, kSystemMemory) !=
+            0 ||
+        thumbnail.CopyFromDIB(picture) != 0)
+        return 0;
+    target.StretchBlt(x, y, w, h, thumbnail, 0, 0, save_data::kThumbnailWidth,
+                      save_data::kThumbnailHeight);
+    return 1;
+}
+
+int CGameMain::DrawSaveInfo(std::string_view name, CDirectDrawSurface& target, int x, int y) {
+    constexpr int kTextSize = 24;
+    constexpr int kExcerptLines = 4;
+    constexpr int kTitleX = 250;
+    constexpr int kExcerptY = 48;
+    target.Fill(0, 0, 0);
+    if (CAlphaPlane* alpha = target.GetAlphaPlane(); alpha->IsCreated())
+        alpha->Fill(0);
+    const auto record = std::make_unique<save_data::SaveRecord>();
+    if (!play_.ReadSaveSummary(name, *record))
+        return 0;
+    CMessageText& text = App().GetMessageText();
+    const auto draw = [&](std::string_view what, int atX, int atY) {
+        text.DrawString(what, target, atX, atY, kTextSize, 255, 255, 255);
+    };
+    draw(save_data::FormatSaveTime(record->time), x, y);
+    draw(platform::FieldText(record->title), x + kTitleX, y);
+    draw(save_data::ExcerptLines(record->excerpt, kExcerptLines), x, y + kExcerptY);
+    return 1;
+}
+
+int CGameMain::SetLastSaveSlot(int page, int slot) {
+    OptionBlock& options = GetOptions();
+    options.lastSavePage = std::clamp(page, 0, 9);
+    options.lastSaveSlot = std::clamp(slot, 0, 9);
+    return 1;
+}
+
+int CGameMain::TakeTitleQuestion() {
+    CSceneAdvance& advance = play_.advance;
+    if (!advance.titleReturnPending || IsDialogShown())
+        return 0;
+    advance.titleReturnPending = 0;
+    if (DialogAnswer() != kDialogYes)
+        return 0;
+    ReturnToTitle();
+    return 1;
 }
 
 void CGameMain::OnPlayEnded() {

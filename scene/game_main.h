@@ -98,6 +98,28 @@ public:
     // the play's place; 1 on success, 0 in an extras mode or for a missing or damaged save.
     int SaveGame(std::string_view name) override;
     int LoadGame(std::string_view name) override;
+    // --- The save and load screen ---
+
+    // 1 when "save\`name`" can be opened for reading.
+    int SaveExists(std::string_view name);
+    // The thumbnail of the save `name` stretched onto (x, y, w, h) of `target`; 0, drawing
+    // nothing, for a missing, short or damaged file.
+    int DrawSaveThumbnail(std::string_view name, CDirectDrawSurface& target, int x, int y, int w,
+                          int h);
+    // `target` cleared to black with alpha 0, then the save's date at (x, y), its scene title at
+    // (x + 250, y) and four lines of its excerpt from (x, y + 48), white at size 24; 0, with the
+    // target only cleared, for a missing, short or damaged file.
+    int DrawSaveInfo(std::string_view name, CDirectDrawSurface& target, int x, int y);
+    // The save screen's page and slot (each 0 to 9) kept in the options for its next opening.
+    int SetLastSaveSlot(int page, int slot);
+    // The title question asked over a screen, once it was answered: clears it and, on yes,
+    // returns to the title. 1 when it returned (the screen does nothing more this frame).
+    int TakeTitleQuestion();
+    // The save screen that the script's SaveRun opened has closed.
+    void ClearSaveRequest() { play_.advance.saveRunPending = 0; }
+    // Deletes "save\`name`"; a name with a folder in it deletes nothing.
+    void DeleteSave(std::string_view name) override;
+
     // The quick save and the save taken at the last choice, loaded; 0 in an extras mode.
     int QuickLoad() { return LoadGame("saveq.sav"); }
     int LoadLastChoice() { return LoadGame("save_sel.sav"); }
@@ -148,8 +170,8 @@ public:
     // over it to draw each frame behind itself; 1.
     int RenderSceneMovie(CDirectDrawSurface& target);
     int RenderSceneStill(CDirectDrawSurface& target);
-    // The scene with the zoom windows (and the windows and bar once they draw): the background
-    // of the save and load screen.
+    // The scene with the zoom windows and, with `withWindows` 1, the eyes, the message windows
+    // and the button bar over them: what the save and load screen fades back to.
     int DrawFrame(CDirectDrawSurface& target, int withWindows, int movieFrame);
     // The highlight of every slot's picture (save thumbnails).
     int DrawSlotHighlights(CDirectDrawSurface& target);
@@ -206,7 +228,6 @@ private:
     void ResumeOverlays() override;
     int OpenScreen(SceneScreen screen) override;
     int OpenQuestion(int question) override;
-    void DeleteSave(std::string_view name) override;
     bool IsMovieFinished() override { return true; }
     void OnPlayEnded() override;
 

@@ -1,10 +1,12 @@
 #include "scene/save_data.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 
 #include "engine/byte_io.h"
 #include "engine/pixel_format.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "scene/scene_slots.h"
 #include "scene/scene_zooms.h"
@@ -370,6 +372,36 @@ std::array<char, kExcerptSize> MakeExcerpt(const MessageBuffer& window) {
     std::array<char, kExcerptSize> excerpt{};
     platform::CopyBounded(excerpt, text);
     return excerpt;
+}
+
+bool IsPlainSaveName(std::string_view name) {
+    const auto parts = platform::SplitGameName(name);
+    return parts && parts->size() == 1 && (*parts)[0] != "." && (*parts)[0] != "..";
+}
+
+std::string_view ExcerptLines(const std::array<char, kExcerptSize>& excerpt, int lines) {
+    const std::string_view text = platform::FieldText(excerpt);
+    size_t at = 0;
+    for (int line = 0; line < lines; ++line) {
+        // A CR is never the second byte of a double-byte character, so the search stays in step.
+        const size_t end = text.find("\r\n", at);
+        if (end == std::string_view::npos)
+            return text;
+        at = end + 2;
+    }
+    return text.substr(0, at);
+}
+
+std::string FormatSaveTime(const std::array<int32_t, kTimeFields>& time) {
+    // The fields as the C library broke the time down: seconds first, months from 0, years from
+    // 1900; wide sums, so a damaged file shows odd numbers and nothing overflows.
+    const auto field = [&time](size_t n, int64_t offset) {
+        return static_cast<long long>(time[n]) + offset;
+    };
+    char text[128];
+    std::snprintf(text, sizeof text, "%lld/%02lld/%02lld %02lld:%02lld:%02lld", field(5, 1900),
+                  field(4, 1), field(3, 0), field(2, 0), field(1, 0), field(0, 0));
+    return text;
 }
 
 std::vector<uint8_t> MakeThumbnail(CDirectDrawSurface& scene) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/direct_draw_surface.h"
@@ -141,6 +142,10 @@ struct SaveRecord {
     MovieRecord movie;
 };
 
+// A save is named by this program or the save screen, never with a folder in it: anything else
+// could reach outside "save\".
+bool IsPlainSaveName(std::string_view name);
+
 std::vector<uint8_t> Write(const SaveRecord& record);
 
 // Reads and checks a whole file into `record`. False, with `fault` naming what was wrong, for a
@@ -151,6 +156,13 @@ bool Read(std::span<const uint8_t> bytes, SaveRecord& record, std::string& fault
 // The excerpt the save screen shows: "【speaker】" and CR LF when the window has a speaker, then
 // its text with each line break as CR LF, at most 399 bytes and zero-filled.
 std::array<char, kExcerptSize> MakeExcerpt(const MessageBuffer& window);
+
+// The first `lines` lines of an excerpt (up to the line break that ends the last of them), as
+// the save screen shows it; the text stops at the field's first zero byte.
+std::string_view ExcerptLines(const std::array<char, kExcerptSize>& excerpt, int lines);
+
+// The save time as the save screen shows it: "year/month/day hour:minute:second".
+std::string FormatSaveTime(const std::array<int32_t, kTimeFields>& time);
 
 // The thumbnail of `scene`: its picture stretched to 160 x 120, 24-bit, blue, green, red, rows
 // top to bottom. Black for a surface without pixels.

@@ -151,6 +151,10 @@ public:
     // and 0 with a line in the log for a short or damaged one: the play then goes on unchanged.
     int ReadSave(std::string_view name);
     // The checks and the restore of ReadSave over the bytes of a file; `record` is scratch.
+    // Reads "save\`name`" into `record` for the save screen's summary: 1 only for a whole
+    // file, so a missing, short or damaged one shows as an empty slot. Logs nothing, since the
+    // screen reads the page again on every change; the load that refuses the file logs.
+    int ReadSaveSummary(std::string_view name, save_data::SaveRecord& record) const;
     int LoadSaveBytes(std::span<const uint8_t> bytes, save_data::SaveRecord& record,
                       std::string_view name);
 

@@ -28,13 +28,6 @@ constexpr char kSelectionSave[] = "save_sel.sav";
 constexpr char kDateVariable[] = "DATE";
 constexpr char kAnimationExtension[] = "csv";
 
-// A save is named by this program or the save screen, never with a folder in it: anything else
-// could write outside "save\".
-bool IsPlainSaveName(std::string_view name) {
-    const auto parts = platform::SplitGameName(name);
-    return parts && parts->size() == 1 && (*parts)[0] != "." && (*parts)[0] != "..";
-}
-
 std::array<int32_t, save_data::kTimeFields> LocalTime() {
     const std::time_t now = std::time(nullptr);
     std::tm t{};
@@ -69,7 +62,7 @@ bool IsSavedMoviePath(std::string_view path) {
     if (path.size() <= kMovieFolder.size() ||
         !platform::EqualsNoCase(path.substr(0, kMovieFolder.size()), kMovieFolder))
         return false;
-    return IsPlainSaveName(path.substr(kMovieFolder.size()));
+    return save_data::IsPlainSaveName(path.substr(kMovieFolder.size()));
 }
 
 }  // namespace
@@ -112,7 +105,7 @@ save_data::SaveRecord CScenePlay::CaptureSave() {
 }
 
 int CScenePlay::WriteSave(std::string_view name, std::span<const uint8_t> thumbnail) {
-    if (GetExtrasMode() != CSceneExtras::kNormalPlay || !IsPlainSaveName(name))
+    if (GetExtrasMode() != CSceneExtras::kNormalPlay || !save_data::IsPlainSaveName(name))
         return 0;
     // The globals and settings go to their own file first: no save holds them.
     systemData_->WriteSystemData(services_.baseFolder, CSystemData::kFileName, services_.log);
@@ -126,7 +119,7 @@ int CScenePlay::WriteSave(std::string_view name, std::span<const uint8_t> thumbn
 }
 
 int CScenePlay::ReadSave(std::string_view name) {
-    if (GetExtrasMode() != CSceneExtras::kNormalPlay || !IsPlainSaveName(name))
+    if (GetExtrasMode() != CSceneExtras::kNormalPlay || !save_data::IsPlainSaveName(name))
         return 0;
     std::vector<uint8_t> bytes;
     if (!game::ReadPlayerFile(services_.baseFolder, kSaveFolder, name, bytes))
@@ -138,6 +131,16 @@ int CScenePlay::ReadSave(std::string_view name) {
     if (name != kSelectionSave && services_.host)
         services_.host->DeleteSave(kSelectionSave);
     return 1;
+}
+
+int CScenePlay::ReadSaveSummary(std::string_view name, save_data::SaveRecord& record) const {
+    std::vector<uint8_t> bytes;
+    std::string fault;
+    return save_data::IsPlainSaveName(name) &&
+                   game::ReadPlayerFile(services_.baseFolder, kSaveFolder, name, bytes) &&
+                   save_data::Read(bytes, record, fault)
+               ? 1
+               : 0;
 }
 
 std::string CScenePlay::FindSaveFault(std::span<const uint8_t> bytes,
@@ -250,6 +253,9 @@ void CScenePlay::ApplySave(const save_data::SaveRecord& r) {
         z.push_back(s.z);
     }
     slots.ApplySavedZ(z);
+    // The scene shows what was saved from its first frame on, not the picture the play had
+    // before (or nothing, after the title): the slots stand still until a command moves them.
+    composer.ComposeSlots(surfaces.dst);
 
     zooms.Create(static_cast<int>(r.zooms.size()));
     for (size_t n = 0; n < r.zooms.size(); ++n) {

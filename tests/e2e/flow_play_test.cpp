@@ -12,10 +12,14 @@
 #include "game/game_entry.h"
 #include "game/variable_list.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/messages.h"
+#include "presentation/transitions.h"
 #include "scene/game_main.h"
 #include "scene/scene_play.h"
+#include "screens/save_load.h"
 #include "tests/game/game_folder.h"
 #include "tests/game/stored_text.h"
+#include "tests/platform/temp_folder.h"
 
 namespace {
 
@@ -30,6 +34,7 @@ game_testing::Bytes AsStored(const fs::path& path) {
 
 class FlowGame : public CGameApp {
 public:
+    explicit FlowGame(platform::headless::HeadlessBackend& backend) : backend_(backend) {}
     int Main() override {
         if (!StartGame())
             return 0;
@@ -39,12 +44,25 @@ public:
             StepFrame();
         } while (!GetTaskList().IsLinked(&GetScene()) && GetFrameCount() < 100);
         fadeFrames = GetFrameCount();
-        while (GetTaskList().IsLinked(&GetScene()) && GetFrameCount() < 300)
+        // SaveRun opens the save screen over the scene, which a right click closes again.
+        while ((GetTaskList().IsLinked(&GetScene()) || GetSaveLoad().IsOpen() ||
+                GetTaskList().IsLinked(&GetUpdateCross())) &&
+               GetFrameCount() < 300) {
+            if (!GetTaskList().IsLinked(&GetScene())) {
+                ++screenFrames;
+                if (GetSaveLoad().m_state == CSaveLoad::kRunning)
+                    backend_.window().PushMouseButton(platform::WM_RBUTTONUP, 0, 0);
+            }
             StepFrame();
+        }
         EndGame();
         return 0;
     }
     uint64_t fadeFrames = 0;
+    uint64_t screenFrames = 0;  // while the save screen ran over the scene
+
+private:
+    platform::headless::HeadlessBackend& backend_;
 };
 
 TEST(FlowGameTest, TheGamePlaysTheDemoFlowScriptToItsEnd) {
@@ -56,16 +74,20 @@ TEST(FlowGameTest, TheGamePlaysTheDemoFlowScriptToItsEnd) {
         scripts[entry.path().filename().string()] = AsStored(entry.path());
     for (const char* table : {"variable.csv", "iconlist.csv"})
         folder.archives["dat.arc"][table] = AsStored(DemoFolder() / "tables" / table);
+    // The layout of the save screen that SaveRun opens.
+    for (const std::string table : {"system5-1", "system5-2"})
+        folder.archives["system.arc"][table + ".lib"] = game_testing::LayoutTable(
+            platform::testing::ReadText(DemoFolder() / "system" / (table + ".csv")));
     folder.Write();
 
     const fs::path oldDir = fs::current_path();
     fs::current_path(folder.game());
-    FlowGame game;
+    FlowGame game(backend);
     RunGame(game);
     fs::current_path(oldDir);
 
     // SystemIcon, SaveRun and SystemIcon each end a frame; TitleReturn ends the play.
-    EXPECT_EQ(game.GetFrameCount() - game.fadeFrames, 4u);
+    EXPECT_EQ(game.GetFrameCount() - game.fadeFrames - game.screenFrames, 4u);
     const CVariableList& variables = game.GetVariables();
     EXPECT_EQ(variables.GetValue("flow_page"), 4);
     EXPECT_EQ(variables.GetValue("flow_no"), 0);
@@ -87,11 +109,13 @@ TEST(FlowGameTest, TheGamePlaysTheDemoFlowScriptToItsEnd) {
     EXPECT_EQ(play.windows.Speaker(0), platform::Utf8ToCp932("アイ"));
     EXPECT_EQ(play.advance.barShown, 0);
     EXPECT_EQ(play.slots.ScopeTarget(), 0);
-    EXPECT_EQ(play.advance.saveRunPending, 1);
+    EXPECT_GT(game.screenFrames, 0u) << "SaveRun opened the save screen";
+    EXPECT_EQ(play.advance.saveRunPending, 0) << "the save screen ended the request";
 
     EXPECT_EQ(backend.dialogs().OpenedUrls(),
               std::vector<std::string>{"http://example.com/velmora/"});
-    EXPECT_FALSE(fs::exists(folder.game() / "GameErrorLog.txt"));
+    EXPECT_FALSE(fs::exists(folder.game() / "GameErrorLog.txt"))
+        << platform::testing::ReadText(folder.game() / "GameErrorLog.txt");
     EXPECT_TRUE(fs::exists(folder.game() / "sys" / "kidoku.dat"));
     EXPECT_TRUE(fs::exists(folder.game() / "sys" / "option.dat"));
 }

@@ -10,11 +10,15 @@
 
 #include "engine/draw.h"
 #include "engine/task_manager.h"
+#include "game/file_source.h"
 #include "game/game_app.h"
 #include "game/game_entry.h"
 #include "platform/files.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/messages.h"
+#include "platform/text.h"
+#include "scene/game_main.h"
+#include "scene/save_data.h"
 #include "screens/yes_no_dialog.h"
 #include "tests/game/game_folder.h"
 #include "tests/support/build_folder.h"
@@ -296,6 +300,41 @@ TEST_F(MoviePlayerTest, ALoopingMovieStartsOverAndDamageEndsPlaybackWithOneLine)
     const size_t first = log.find(movie_texts::kMovieDamaged);
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(log.find(movie_texts::kMovieDamaged, first + 1), std::string::npos);
+}
+
+// A save remembers a looping movie: its load plays it again behind its still; a save without
+// one stops whatever plays, so no movie of the play left behind runs under the loaded one.
+TEST_F(MoviePlayerTest, ALoadRestartsTheSavedLoopingMovieWithItsStillAndStopsAnyOther) {
+    WriteDisguised();
+    folder.archives["gra.arc"]["still.bmp"] = game_testing::SolidBmp(4, 4, 1, 2, 3);
+    Play([&] {
+        CGameMain& scene = Game().GetScene();
+        scene.StartPlay({}, {});
+        for (int frame = 0; frame < 100 && !Game().GetTaskList().IsLinked(&scene); ++frame)
+            Game().StepFrame();
+        save_data::SaveRecord record = scene.Play().CaptureSave();
+        record.movie.loop = 1;
+        platform::CopyBounded(record.movie.path, kDisguised);
+        platform::CopyBounded(record.movie.still, "still.bmp");
+        ASSERT_TRUE(
+            game::WritePlayerFile(folder.game(), "save", "looping.sav", save_data::Write(record)));
+        record.movie = MovieRecord{};
+        ASSERT_TRUE(
+            game::WritePlayerFile(folder.game(), "save", "none.sav", save_data::Write(record)));
+
+        ASSERT_EQ(scene.LoadGame("looping.sav"), 1);
+        EXPECT_TRUE(Listed());
+        EXPECT_EQ(Movie().m_loop, 1);
+        EXPECT_EQ(scene.Play().advance.movieActive, 1);
+        EXPECT_NE(Movie().GetStillSurface().GetDDSurface(), nullptr);
+        EXPECT_EQ(RunToEnd(60), 60) << "it loops";
+
+        ASSERT_EQ(scene.LoadGame("none.sav"), 1);
+        Game().StepFrame();
+        EXPECT_FALSE(Listed());
+        EXPECT_EQ(scene.Play().advance.movieActive, 0);
+        EXPECT_TRUE(platform::FieldText(scene.Play().movie.path).empty());
+    });
 }
 
 TEST_F(MoviePlayerTest, StopThenLoadInOnePhasePlaysTheNewMovie) {

@@ -147,3 +147,43 @@ TEST(SaveData, TheExcerptOfALongTextUnderALongSpeakerEndsInAZeroByte) {
 }
 
 }  // namespace
+
+namespace {
+
+// The save screen shows four lines of the excerpt and stops at its first zero byte: what lies
+// behind it, or in a field a damaged file filled to its end, is never shown.
+TEST(SaveData, TheScreensExcerptIsFourLinesAndStopsAtTheZeroByte) {
+    const auto excerptOf = [](std::string_view bytes) {
+        std::array<char, kExcerptSize> field{};
+        std::memcpy(field.data(), bytes.data(), std::min(bytes.size(), field.size()));
+        return field;
+    };
+    const struct {
+        std::string bytes;
+        std::string shown;
+    } cases[] = {
+        {"one", "one"},
+        {"a\r\nb\r\nc\r\nd\r\ne\r\nf", "a\r\nb\r\nc\r\nd\r\n"},
+        {"a\r\nb\r\nc\r\nd", "a\r\nb\r\nc\r\nd"},
+        {std::string("a\r\nb\0c\r\nd\r\ne\r\n", 13), "a\r\nb"},
+        {"\x81\x79N\x81\x7a\r\n\x82\xa0", "\x81\x79N\x81\x7a\r\n\x82\xa0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExcerptLines(excerptOf(c.bytes), 4), c.shown) << c.bytes;
+
+    // A field with no zero byte at all ends at its own end.
+    std::array<char, kExcerptSize> full;
+    full.fill('x');
+    EXPECT_EQ(ExcerptLines(full, 4).size(), kExcerptSize);
+}
+
+TEST(SaveData, TheScreensDateReadsTheBrokenDownTimeAndSurvivesOddFields) {
+    // Seconds, minutes, hours, day, month from 0, years from 1900, ...
+    EXPECT_EQ(FormatSaveTime({5, 4, 3, 2, 0, 126, 0, 0, 0}), "2026/01/02 03:04:05");
+    EXPECT_EQ(FormatSaveTime({59, 59, 23, 31, 11, 99, 0, 0, 0}), "1999/12/31 23:59:59");
+    const std::string odd = FormatSaveTime(
+        {INT32_MIN, INT32_MAX, -1, 0, INT32_MAX, INT32_MAX, 0, 0, 0});
+    EXPECT_EQ(odd, "2147485547/2147483648/00 -1:2147483647:-2147483648");
+}
+
+}  // namespace

@@ -3,9 +3,15 @@
 // globals.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -237,6 +243,65 @@ TEST_F(SceneSaveTest, ANonLoopingEffectIsSilentAfterALoadWhileTheLoopingMusicPla
     EXPECT_TRUE(play.sound.Channel(2).HasSound());
     EXPECT_EQ(play.sound.Channel(2).IsPlaying(), 0);
     EXPECT_EQ(play.sound.Record(2).playing, 1);  // kept for the next save
+}
+
+}  // namespace
+
+namespace {
+
+// The value of x in the whole save `bytes`, or nullopt when they are not a whole save.
+std::optional<int32_t> SavedX(const std::vector<uint8_t>& bytes) {
+    save_data::SaveRecord r;
+    std::string fault;
+    if (!save_data::Read(bytes, r, fault))
+        return std::nullopt;
+    for (const NumVariable& v : r.nums)
+        if (platform::FieldText(v.name) == "x")
+            return v.value;
+    return std::nullopt;
+}
+
+// A writer killed at any moment of a save leaves the last save it finished (or the one before
+// it, when the kill fell between its rename and its report), never a torn file.
+TEST_F(SceneSaveTest, AWriterKilledMidSaveLeavesTheOldSaveOrTheNewOneWhole) {
+    variables.SetValue("x", -1);
+    ASSERT_EQ(play.WriteSave("save1.sav", thumbnail), 1);
+    std::mt19937 random(1234);
+    for (int round = 0; round < 40; ++round) {
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(report[0]);
+            for (int32_t n = round * 1000;; ++n) {
+                variables.SetValue("x", n);
+                if (play.WriteSave("save1.sav", thumbnail) == 1 &&
+                    ::write(report[1], &n, sizeof n) != sizeof n)
+                    ::_exit(1);
+            }
+        }
+        ::close(report[1]);
+        ::usleep(std::uniform_int_distribution<useconds_t>(0, 20000)(random));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        int32_t finished = -1;
+        bool any = false;
+        for (int32_t n = 0; ::read(report[0], &n, sizeof n) == sizeof n;) {
+            finished = n;
+            any = true;
+        }
+        ::close(report[0]);
+
+        const std::optional<int32_t> x = SavedX(ReadBack("save1.sav"));
+        ASSERT_TRUE(x.has_value()) << "round " << round << ": the save is torn";
+        if (!any) {
+            // Nothing finished this round: the file is the last round's, or this round's first.
+            EXPECT_TRUE(*x < round * 1000 || *x == round * 1000) << round;
+        } else {
+            EXPECT_TRUE(*x == finished || *x == finished + 1) << round << ": " << *x;
+        }
+    }
 }
 
 }  // namespace
