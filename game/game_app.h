@@ -157,9 +157,10 @@ public:
     // with their name's code). 1 when a code 1 to 30 was handled, with or without an action; 0
     // for a press, another code, while the yes/no dialog runs, and when the input ended a demo.
     int DoCommand(int code, int pressed);
-    // Drops the key presses waiting in the queue, so that input typed ahead while the game was
-    // busy does not run on after a click. Button releases stay: a release whose press came, or
-    // will come, must arrive, or the click is lost and whatever took the press stays pressed.
+    // Drops the key presses waiting in the queue: presses typed ahead while the game was busy
+    // (the arrow keys of a choice, say) do not act on what a click brings up. Button releases
+    // stay: a release whose press came, or will come, must arrive, or the click is lost and
+    // whatever took the press stays pressed.
     void FlushInput();
 
     // --- Files ---
