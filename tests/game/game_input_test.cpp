@@ -14,6 +14,7 @@
 #include "game/game_entry.h"
 #include "game/key_assign.h"
 #include "game/option_block.h"
+#include "game/variable_list.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/messages.h"
 #include "scene/game_main.h"
@@ -298,6 +299,25 @@ TEST_F(GameInputTest, ADemoEndsOnAnyButtonOrAnAssignedKeyButOnItsRelease) {
         EXPECT_EQ(Scene().GetDemoRecord(), 0);
         EXPECT_EQ(Scene().GetExtrasMode(), CGameMain::kNormalPlay);
         EXPECT_EQ(game.titleStarts, titles);
+    });
+}
+
+TEST_F(GameInputTest, TheLoadCodesPutTheirSaveInThePlaysPlace) {
+    Run(true, [&] {
+        EXPECT_EQ(game.DoCommand(CKeyAssign::kQuickSave, 0), 1);
+        EXPECT_TRUE(game.IsQuestionRunning()) << "the quick save asks first";
+        game.GetYesNo().End();
+        game.GetTaskList().RunPhase(0);
+
+        // The quick load's cross fade holds the scene for a second: it comes last.
+        for (const auto& [code, save] : {std::pair{CKeyAssign::kLastChoice, "save_sel.sav"},
+                                         std::pair{CKeyAssign::kQuickLoad, "saveq.sav"}}) {
+            game.GetVariables().SetValue("f_day", 3);
+            ASSERT_EQ(Scene().SaveGame(save), 1) << save;
+            game.GetVariables().SetValue("f_day", 7);
+            EXPECT_EQ(game.DoCommand(code, 0), 1);
+            EXPECT_EQ(game.GetVariables().GetValue("f_day"), 3) << save;
+        }
     });
 }
 
