@@ -17,6 +17,7 @@
 //   fuzz_message_buffer each scenario's first text laid out and stored as a save stores it
 //   fuzz_movie      the demo's movies, restored from their disguise
 //   fuzz_save       the empty patch: the target's own valid save of a busy play
+//   fuzz_key_table  the layout tables (".lib" of the system archive), unscrambled
 //
 // A file longer than 1 KB also gives its first 512 bytes, and one longer than 8 KB its first
 // 4 KB. The read flags and the settings are made by the game's own code from the demo's scenario
@@ -33,6 +34,7 @@
 
 #include "engine/byte_io.h"
 #include "fuzz/demo_game.h"
+#include "game/csv_reader.h"
 #include "game/kidoku.h"
 #include "game/system_data.h"
 #include "game/variable_list.h"
@@ -40,6 +42,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/text.h"
 #include "presentation/message_text.h"
+#include "velmora_engine/archive_keys.h"
 
 namespace {
 
@@ -62,7 +65,8 @@ const char* const kTargets[] = {"fuzz_archive",
                                 "fuzz_sprite_anime",
                                 "fuzz_message_buffer",
                                 "fuzz_movie",
-                                "fuzz_save"};
+                                "fuzz_save",
+                                "fuzz_key_table"};
 
 class SeedWriter {
 public:
@@ -182,6 +186,11 @@ bool WriteFiles(SeedWriter& seeds, std::string_view arc, const fuzz_demo::Files&
             for (const char* target :
                  {"fuzz_variables", "fuzz_image_tables", "fuzz_frame_animation"})
                 ok &= seeds.Write(target, name, bytes);
+        } else if (ext == "lib") {
+            // The layout tables are stored scrambled; the key table's reader takes them plain.
+            std::vector<uint8_t> plain = bytes;
+            DescrambleTable(plain, archive_keys::kTableKey);
+            ok &= seeds.Write("fuzz_key_table", name, plain);
         } else if (ext == "dat" && arc == kDataArchive)
             ok &= seeds.Write("fuzz_sprite_anime", name, bytes);
         else if (arc == kScriptArchive && CKidoku::IsScenarioFile(name)) {

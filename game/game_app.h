@@ -79,6 +79,7 @@ namespace platform {
 class InstanceLock;
 }
 enum class SceneScreen;
+struct OptionBlock;
 
 class CGameApp : public CQLMApp {
 public:
@@ -109,7 +110,9 @@ public:
 
     // --- The run ---
 
-    // The close box asks the quit question; the window stays. Everything else as the engine.
+    // The game-wide receiver, before the screens see the message: keys, mouse buttons and the
+    // wheel become input slots for OnInput; the close box asks the quit question (the window
+    // stays); losing the focus leaves full screen. Everything else as the engine.
     int WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     // StartGame, StepFrame until it answers false, EndGame. Answers 0.
     int Main() override;
@@ -145,6 +148,21 @@ public:
     void ToggleFullScreen();
     // Frames run by StepFrame so far.
     uint64_t GetFrameCount() const { return frames_; }
+
+    // --- Input ---
+
+    // Input slot `slot` (CKeyAssign) pressed (1) or released (0): DoCommand with its code.
+    // Virtual: the receiver's slots are checked by a game that records them.
+    virtual int OnInput(int slot, int pressed);
+    // Function `code` of the key table, carried out on its release (the system buttons call it
+    // with their name's code). 1 when a code 1 to 30 was handled, with or without an action; 0
+    // for a press, another code, while the yes/no dialog runs, and when the input ended a demo.
+    int DoCommand(int code, int pressed);
+    // Drops the key presses waiting in the queue: presses typed ahead while the game was busy
+    // (the arrow keys of a choice, say) do not act on what a click brings up. Button releases
+    // stay: a release whose press came, or will come, must arrive, or the click is lost and
+    // whatever took the press stays pressed.
+    void FlushInput();
 
     // --- Files ---
 
@@ -318,6 +336,13 @@ private:
     void DeleteRoster();
     // "text [detail]" appended to the game's error log.
     void LogFileError(std::string_view text, std::string_view detail);
+    // What the receiver asks of the scene: whether it runs, whether a choice waits for the
+    // player, and its options (the wheel switch, the windowed flag).
+    bool IsSceneLinked();
+    bool IsChoiceWaiting();
+    OptionBlock& SceneOptions();
+    // Windowed again, and the options say so: the game lost the focus or is minimised.
+    void LeaveFullScreen();
 
     int quitRequest_ = 0;
     std::unique_ptr<platform::InstanceLock> instanceLock_;

@@ -389,3 +389,133 @@ void CGameApp::CloseSubScreens() {
 int CGameApp::QuestionAnswer() const {
     return yesNo_->m_answer;
 }
+
+bool CGameApp::IsSceneLinked() {
+    return GetTaskList().IsLinked(scene_.get());
+}
+
+bool CGameApp::IsChoiceWaiting() {
+    return scene_->Play().choices.IsOpen();
+}
+
+OptionBlock& CGameApp::SceneOptions() {
+    return scene_->GetOptions();
+}
+
+namespace {
+
+// The functions of the key table that act on a running play.
+void RunPlayCommand(CGameMain& scene, const CVariableList& variables, int code) {
+    CScenePlay& play = scene.Play();
+    switch (code) {
+        case CKeyAssign::kHideWindows:
+            scene.StopSkip();
+            scene.StopAuto();
+            scene.ToggleWindows();
+            break;
+        case CKeyAssign::kFlow:
+            if (variables.GetValue("g_scene_mode") != 1)
+                play.OpenFlow();
+            break;
+        case CKeyAssign::kMap:
+            if (scene.GetExtrasMode() == CGameMain::kNormalPlay)
+                scene.EnterSpecial("map.txt");
+            break;
+        case CKeyAssign::kAuto:
+            play.ToggleAuto();
+            break;
+        case CKeyAssign::kSkip:
+            play.ToggleSkip();
+            break;
+        case CKeyAssign::kSave:
+            play.OpenSave();
+            break;
+        case CKeyAssign::kLoad:
+            play.OpenLoad();
+            break;
+        case CKeyAssign::kQuickSave:
+            play.AskQuickSave();
+            break;
+        case CKeyAssign::kQuickLoad:
+            scene.QuickLoad();
+            scene.RedrawWithCross();
+            break;
+        case CKeyAssign::kConfig:
+            play.OpenConfig();
+            break;
+        case CKeyAssign::kHistory:
+        case CKeyAssign::kHistoryUp:
+            play.OpenBacklog();
+            break;
+        case CKeyAssign::kAffection:
+            play.OpenAffection();
+            break;
+        default:  // the cancel, menu and panic keys act through the screens' own receivers
+            break;
+    }
+}
+
+}  // namespace
+
+int CGameApp::DoCommand(int code, int pressed) {
+    if (IsQuestionRunning())
+        return 0;
+    const bool running = IsSceneLinked();
+    if (pressed)
+        return 0;
+    if (scene_->GetExtrasMode() == CGameMain::kDemo) {
+        if (scene_->GetDemoRecord() == 1) {
+            scene_->EndDemo();
+        } else {
+            scene_->ReturnToTitle();
+            scene_->SetExtrasMode(CGameMain::kNormalPlay);
+        }
+        return 0;
+    }
+    if (code < 1 || code > CKeyAssign::kLastCode)
+        return 0;
+    switch (code) {
+        case CKeyAssign::kDecide:
+        case CKeyAssign::kDecide2:
+            // A click on a button of the bar is the bar's own.
+            if (systemButtons_->HitTestCursor() == -1)
+                scene_->RequestAdvance(0);
+            break;
+        case CKeyAssign::kTitle:
+            scene_->Play().AskTitleReturn();
+            break;
+        case CKeyAssign::kQuit:
+            OnQuitRequest();
+            break;
+        case CKeyAssign::kSurfaceViewer:
+        case CKeyAssign::kSoundViewer:
+        case CKeyAssign::kScriptViewer:
+        case CKeyAssign::kTaskViewer: {
+            CDebugViewer* const viewers[] = {viewerSurf_.get(), viewerSound_.get(),
+                                             viewerScript_.get(), viewerTask_.get()};
+            CDebugViewer& viewer = *viewers[code - CKeyAssign::kSurfaceViewer];
+            viewer.Show(viewer.IsVisible() ? 0 : 1);
+            break;
+        }
+        case CKeyAssign::kLastChoice:
+            scene_->LoadLastChoice();
+            break;
+        case CKeyAssign::kDisplayMode:
+            ToggleFullScreen();
+            break;
+        case CKeyAssign::kMinimize:
+            LeaveFullScreen();
+            scene_->StopAuto();
+            scene_->StopSkip();
+            platform::Active().GetWindow().Minimize();
+            break;
+        case CKeyAssign::kVoice:
+            scene_->ReplayVoices();
+            break;
+        default:
+            if (running)
+                RunPlayCommand(*scene_, *variables_, code);
+            break;
+    }
+    return 1;
+}

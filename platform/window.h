@@ -39,6 +39,8 @@ public:
     virtual void SetIcon(int width, int height, const std::vector<uint8_t>& bgra) = 0;
     virtual void Show(bool visible) = 0;
     virtual bool IsVisible() const = 0;
+    // Shrinks the window to the task bar; the player brings it back.
+    virtual void Minimize() = 0;
     // Keeps mouse messages coming while a button is held outside the window.
     virtual void SetMouseCapture(bool captured) = 0;
 

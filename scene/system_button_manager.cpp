@@ -6,11 +6,12 @@
 #include "engine/task_manager.h"
 #include "game/csv_reader.h"
 #include "game/game_app.h"
+#include "game/key_assign.h"
 #include "game/kidoku.h"
 #include "platform/messages.h"
 #include "platform/text.h"
-#include "scene/bar_commands.h"
 #include "scene/game_main.h"
+#include "velmora_game/key_assign_texts.h"
 #include "velmora_scene/scene_texts.h"
 
 namespace {
@@ -77,7 +78,7 @@ public:
     }
     void RunCommand(std::string_view name) override {
         if (g_pGameApp)
-            RunBarCommand(g_pGameApp->GetScene(), BarCommandOf(name));
+            g_pGameApp->DoCommand(CKeyAssign::CodeOfName(name), 0);
     }
 };
 
@@ -296,17 +297,17 @@ int CSystemButtonManager::ChooseState(int n) const {
     }
     const std::string_view name = platform::FieldText(button->name);
     const SystemButtonHost& host = Host();
-    if (name == scene_texts::kCommandAuto) {
+    if (name == key_assign_texts::kAuto) {
         if (auto_ == 1)
             state = kPressed;
         if (host.IsChoiceOpen())
             state = kDisabled;
-    } else if (name == scene_texts::kCommandSkip) {
+    } else if (name == key_assign_texts::kSkip) {
         if (skip_ == 1)
             state = kPressed;
         if (host.IsSkipBlocked() || host.IsChoiceOpen())
             state = kDisabled;
-    } else if (name == scene_texts::kCommandBacklog) {
+    } else if (name == key_assign_texts::kBacklog) {
         if (host.IsBacklogEmpty())
             state = kDisabled;
     }

@@ -24,6 +24,7 @@ public:
     }
     void Show(bool visible) override { visible_ = visible; }
     bool IsVisible() const override { return visible_; }
+    void Minimize() override { minimized_ = true; }
     void SetMouseCapture(bool captured) override { captured_ = captured; }
 
     bool Peek(Message* out) override { return queue_.Peek(out); }
@@ -46,6 +47,7 @@ public:
     void FailNextCreate() { failNextCreate_ = true; }
     bool IsCentered() const { return centered_; }
     bool IsMouseCaptured() const { return captured_; }
+    bool IsMinimized() const { return minimized_; }
     int IconWidth() const { return iconWidth_; }
     int IconHeight() const { return iconHeight_; }
     const std::vector<uint8_t>& Icon() const { return icon_; }
@@ -56,6 +58,7 @@ private:
     int width_ = 0, height_ = 0;
     bool created_ = false, visible_ = false, centered_ = false, captured_ = false;
     bool failNextCreate_ = false;
+    bool minimized_ = false;
     int iconWidth_ = 0, iconHeight_ = 0;
     std::vector<uint8_t> icon_;
 };

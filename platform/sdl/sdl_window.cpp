@@ -231,6 +231,11 @@ void SdlWindow::Show(bool visible) {
     }
 }
 
+void SdlWindow::Minimize() {
+    if (window_ != nullptr)
+        SDL_MinimizeWindow(window_);
+}
+
 bool SdlWindow::IsVisible() const {
     return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0;
 }

@@ -39,6 +39,7 @@ public:
     void Center() override;
     void SetIcon(int width, int height, const std::vector<uint8_t>& bgra) override;
     void Show(bool visible) override;
+    void Minimize() override;
     bool IsVisible() const override;
     void SetMouseCapture(bool captured) override;
 

@@ -11,7 +11,6 @@
 #include "engine/direct_draw_manager.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/messages.h"
-#include "scene/bar_commands.h"
 #include "tests/game/stored_text.h"
 
 namespace {
@@ -317,18 +316,6 @@ TEST_F(SystemButtonDrawTest, AHoveredButtonShowsItsLookAndItsOverlayOnlyWhileItS
     bar.Draw(target_);
     EXPECT_EQ(RedAt(15, 15), 0);
     EXPECT_EQ(RedAt(105, 55), 0) << "a hidden button never lights up";
-}
-
-TEST(BarCommandTest, ButtonNamesRunTheKeyTablesCommands) {
-    const std::pair<const char*, BarCommand> cases[] = {
-        {"オート", BarCommand::kAuto},        {"スキップ", BarCommand::kSkip},
-        {"セーブ", BarCommand::kSave},        {"ロード", BarCommand::kLoad},
-        {"バックログ", BarCommand::kBacklog}, {"ログ", BarCommand::kBacklog},
-        {"コンフィグ", BarCommand::kConfig},  {"タイトルへ戻る", BarCommand::kTitle},
-        {"セーブ ", BarCommand::kNone},       {"メニュー", BarCommand::kNone},
-    };
-    for (const auto& [name, command] : cases)
-        EXPECT_EQ(BarCommandOf(stored_text::AsStored(name)), command) << name;
 }
 
 }  // namespace
