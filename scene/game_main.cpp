@@ -285,16 +285,6 @@ int CGameMain::SetDefaultFont(int vertical) {
     return 1;
 }
 
-int CGameMain::TakeTitleAnswer() {
-    if (!play_.advance.titleReturnPending || IsDialogShown())
-        return 0;
-    play_.advance.titleReturnPending = 0;
-    if (DialogAnswer() != kAnswerYes)
-        return 0;
-    ReturnToTitle();
-    return 1;
-}
-
 bool CGameMain::ShowsMovieStill() {
     return play_.advance.movieActive != 0 && play_.movie.loop != 0 &&
            GetOptions().movieOption == 0 && App().GetMovie().m_loop != 0;
@@ -549,17 +539,6 @@ int CGameMain::SetLastSaveSlot(int page, int slot) {
     OptionBlock& options = GetOptions();
     options.lastSavePage = std::clamp(page, 0, 9);
     options.lastSaveSlot = std::clamp(slot, 0, 9);
-    return 1;
-}
-
-int CGameMain::TakeTitleQuestion() {
-    CSceneAdvance& advance = play_.advance;
-    if (!advance.titleReturnPending || IsDialogShown())
-        return 0;
-    advance.titleReturnPending = 0;
-    if (DialogAnswer() != kDialogYes)
-        return 0;
-    ReturnToTitle();
     return 1;
 }
 

@@ -112,9 +112,6 @@ public:
     int DrawSaveInfo(std::string_view name, CDirectDrawSurface& target, int x, int y);
     // The save screen's page and slot (each 0 to 9) kept in the options for its next opening.
     int SetLastSaveSlot(int page, int slot);
-    // The title question asked over a screen, once it was answered: clears it and, on yes,
-    // returns to the title. 1 when it returned (the screen does nothing more this frame).
-    int TakeTitleQuestion();
     // The save screen that the script's SaveRun opened has closed.
     void ClearSaveRequest() { play_.advance.saveRunPending = 0; }
     // Deletes "save\`name`"; a name with a folder in it deletes nothing.
@@ -158,9 +155,6 @@ public:
     // the play's next line is laid out as before the backlog.
     int SetDefaultFont(int vertical);
     void RestoreWindowFont() { play_.windows.ApplyFontState(); }
-    // The question to return to the title, asked while a screen runs over the scene: once the
-    // dialog is gone, a yes ends the play. 1 when the play went back to the title.
-    int TakeTitleAnswer();
     // A looping movie the player has asked to see only as its still: the screens opened over
     // the scene show the still, not the running frame.
     bool ShowsMovieStill();

@@ -279,7 +279,7 @@ void CHistory::FollowThumb(int mouseX, int mouseY) {
 
 void CHistory::WatchTitleQuestion() {
     if (g_pGameApp)
-        g_pGameApp->GetScene().TakeTitleAnswer();
+        g_pGameApp->GetScene().AnswerTitleQuestion();
 }
 
 void CHistory::Step() {

@@ -120,7 +120,7 @@ std::pair<int, int> CSaveLoad::Mouse() const {
 void CSaveLoad::Update() {
     if (!g_pGameApp)
         return;
-    if (App().GetScene().TakeTitleQuestion())
+    if (App().GetScene().AnswerTitleQuestion())
         return;
     if (!IsDialogShown()) {
         CYesNoManager& dialog = App().GetYesNo();
