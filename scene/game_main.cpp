@@ -12,6 +12,7 @@
 #include "game/system_data.h"
 #include "platform/messages.h"
 #include "platform/random.h"
+#include "platform/text.h"
 #include "presentation/mask_transitions.h"
 #include "presentation/movie_player.h"
 #include "presentation/procedural_transitions.h"
@@ -199,6 +200,15 @@ int CGameMain::OnChildDone() {
         return 0;
     Start(kScreenPriority);
     play_.OnChildDone();
+    return 1;
+}
+
+int CGameMain::TakeTarotCard(int n) {
+    const TarotCard* card = play_.choices.GetTarotCard(n);
+    if (!card)
+        return 0;
+    play_.script.Jump(platform::FieldText(card->file), platform::FieldText(card->label));
+    play_.choices.lastTarot = card->kind == CSceneChoices::kTarotKindLast ? 1 : n + 1;
     return 1;
 }
 
