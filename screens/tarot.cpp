@@ -72,6 +72,11 @@ std::array<int, CTarot::kPlaces> CTarot::Shuffle(platform::Random& random) {
     return order;
 }
 
+std::pair<int, int> CTarot::PlacePosition(int place) {
+    const Place& at = kPlaceTable[static_cast<size_t>(std::clamp(place, 0, kPlaces - 1))];
+    return {at.x, at.y};
+}
+
 int CTarot::Open(CTask* owner, EndCallback callback) {
     bool anyChoosable = false;
     for (int card = 0; card < kPlaces; ++card)

@@ -31,6 +31,8 @@ public:
     // For each place, the card (0 to 5) shown there: a permutation drawn from `random` by
     // taking numbers modulo 6 until one names a place still free.
     static std::array<int, kPlaces> Shuffle(platform::Random& random);
+    // The top-left corner of place `place` (0 to 5).
+    static std::pair<int, int> PlacePosition(int place);
     // 1 when the mouse is on place n - 1 (n = 1 to 6) and its card can be chosen.
     int HitCard(int n) const;
 

@@ -34,15 +34,11 @@ TEST(Tarot, EveryShuffleLaysEachCardOnExactlyOnePlace) {
     EXPECT_GT(orders.size(), 100u) << "the openings do not all look alike";
 }
 
-// Where the player points at the card on `place`.
-constexpr std::array<std::pair<int, int>, CTarot::kPlaces> kPointAt = {{
-    {624, 54},
-    {647, 234},
-    {558, 401},
-    {358, 434},
-    {301, 234},
-    {406, 71},
-}};
+// Where the player points at the card on `place`: inside its 100 x 150 face.
+std::pair<int, int> PointAt(int place) {
+    const auto [x, y] = CTarot::PlacePosition(place);
+    return {x + 10, y + 10};
+}
 
 // Cards 0, 2 and 4 have values 1 to 3 and lead to labels of main.txt; 1, 3 and 5 have none.
 void AddCards(GameFolder& folder) {
@@ -72,8 +68,8 @@ int PlaceOf(const CTarot& tarot, int card) {
 }
 
 void MoveTo(CGameApp& game, platform::headless::HeadlessBackend& backend, int place) {
-    backend.window().PushMouseMove(kPointAt[static_cast<size_t>(place)].first,
-                                   kPointAt[static_cast<size_t>(place)].second);
+    const auto [x, y] = PointAt(place);
+    backend.window().PushMouseMove(x, y);
     game.StepFrame();
     game.StepFrame();
 }
@@ -134,10 +130,9 @@ TEST(Tarot, AnAnswerToAnotherQuestionTakesNoCardButItsOwnYesDoes) {
 
         // The player clicks the card and says yes to the screen's own question.
         MoveTo(game, backend, place);
-        backend.window().PushMouseButton(platform::WM_LBUTTONDOWN, kPointAt[place].first,
-                                         kPointAt[place].second);
-        backend.window().PushMouseButton(platform::WM_LBUTTONUP, kPointAt[place].first,
-                                         kPointAt[place].second);
+        const auto [x, y] = PointAt(place);
+        backend.window().PushMouseButton(platform::WM_LBUTTONDOWN, x, y);
+        backend.window().PushMouseButton(platform::WM_LBUTTONUP, x, y);
         ASSERT_TRUE(RunUntil(
             game, [&] { return game.GetYesNo().m_shown != 0; }, 10));
         ASSERT_TRUE(screens_testing::AnswerTheDialog(game, backend, CYesNoManager::kYes));
