@@ -144,13 +144,24 @@ void Line(Picture& p, double x0, double y0, double x1, double y1, double width, 
     }
 }
 
-// The heart of the affection sprites and the lovers' card: (u² + v² - 1)³ - u² v³ < 0.
+// The heart of the affection sprites and the lovers' card: two lobes over a point, `size` its
+// half width.
 void Heart(Picture& p, double cx, double cy, double size, Rgba c) {
+    // Lobe centres and radius, and the point, in units of `size` (y grows downwards).
+    constexpr double kLobeX = 0.5, kLobeY = -0.3, kLobeR = 0.52, kTipY = 1.0;
+    // The sides run from the tip to where they meet the lobes tangentially enough to look it.
+    const double sideX = kLobeX + kLobeR * 0.87, sideY = kLobeY + kLobeR * 0.5;
+    const double nx = kTipY - sideY, ny = sideX;  // the right side's outward normal
+    const double norm = std::hypot(nx, ny);
     for (int y = static_cast<int>(cy - size) - 1; y <= cy + size + 1; ++y) {
-        for (int x = static_cast<int>(cx - size) - 1; x <= cx + size + 1; ++x) {
-            const double u = (x + 0.5 - cx) / size, v = (cy - (y + 0.5)) / size + 0.15;
-            const double q = u * u + v * v - 1;
-            p.Over(x, y, c, -(q * q * q - u * u * v * v * v) * size * 0.8);
+        for (int x = static_cast<int>(cx - size * 1.1) - 1; x <= cx + size * 1.1 + 1; ++x) {
+            const double u = std::abs(x + 0.5 - cx) / size, v = (y + 0.5 - cy) / size;
+            const double lobe = kLobeR - std::hypot(u - kLobeX, v - kLobeY);
+            const double side = -((u - 0) * nx + (v - kTipY) * ny) / norm;
+            const double body = std::min(side, v - sideY);
+            // Fills the cleft between the lobes down to the body.
+            const double cleft = 0.2 - std::hypot(u, v + 0.1);
+            p.Over(x, y, c, std::max({lobe, body, cleft}) * size + 0.5);
         }
     }
 }
