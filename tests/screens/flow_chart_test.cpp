@@ -6,6 +6,7 @@
 
 #include "engine/task_manager.h"
 #include "game/variable_list.h"
+#include "platform/messages.h"
 #include "scene/game_main.h"
 #include "screens/affection.h"
 #include "screens/yes_no_dialog.h"
@@ -146,6 +147,35 @@ TEST(FlowChart, OpenedOverAPlayTheNodeWhereThePlayStandsIsDrawnPressed) {
         EXPECT_EQ(ScreenPixel(game, NodeX(53) + 20, kNodeY + 20), kNormal);
         EXPECT_EQ(ScreenPixel(game, NodeX(55) + 20, kNodeY + 20), kBackground)
             << "a node not reached is not drawn";
+    });
+}
+
+TEST(FlowChart, AnOpenTabTurnsThePageALockedOneCannotBeChosenAndCloseReturnsToThePlay) {
+    auto& backend = platform::headless::InstallHeadless();
+    GameFolder folder;
+    AddChart(folder);
+    RunScreenGame(folder, [&] {
+        CGameApp& game = *g_pGameApp;
+        ASSERT_TRUE(OpenOverThePlay(game));
+        CFlow& flow = game.GetFlow();
+        const auto click = [&](int row) {
+            const int x = row * 100 + 40, y = 25;
+            backend.window().PushMouseMove(x, y);
+            backend.window().PushMouseButton(platform::WM_LBUTTONDOWN, x, y);
+            backend.window().PushMouseButton(platform::WM_LBUTTONUP, x, y);
+            for (int frame = 0; frame < 3; ++frame)
+                game.StepFrame();
+        };
+        click(3);  // g_flow_menu_3 is not 1: the tab is neither drawn nor hit
+        EXPECT_EQ(flow.m_hover, 0);
+        EXPECT_EQ(flow.m_page, 1);
+        click(1);
+        EXPECT_EQ(flow.m_page, 0);
+        ASSERT_TRUE(RunUntil(game, [&] { return flow.IsOpen() && flow.m_state == 1; }))
+            << "the chart fades to the page and runs on";
+        click(CFlow::kCloseRow);
+        EXPECT_TRUE(RunUntil(game, [&] { return game.GetTaskList().IsLinked(&game.GetScene()); }));
+        EXPECT_FALSE(flow.IsOpen());
     });
 }
 
