@@ -179,6 +179,8 @@ bool CFlow::IsCurrentNode(int row) const {
 }
 
 std::pair<int, int> CFlow::NodeRowsOf(int page) {
+    if (page < 0 || page >= kPages)
+        return {1, 0};
     const PagePictures& pictures = kPagePictures[static_cast<size_t>(page)];
     return {pictures.firstRow, pictures.lastRow};
 }

@@ -36,7 +36,7 @@ public:
     static FlowNode NodeOf(int row);
     // The row is where the play stands: only when the play opened the chart.
     bool IsCurrentNode(int row) const;
-    // The first and last node rows of `page` (0 to 4).
+    // The first and last node rows of `page` (0 to 4); none (last before first) for others.
     static std::pair<int, int> NodeRowsOf(int page);
 
     // Phase 0: the title question, then the tab under the mouse.
