@@ -212,6 +212,15 @@ int CGameMain::OnChildDone() {
     return 1;
 }
 
+int CGameMain::TakeTarotCard(int n) {
+    const TarotCard* card = play_.choices.GetTarotCard(n);
+    if (!card)
+        return 0;
+    play_.script.Jump(platform::FieldText(card->file), platform::FieldText(card->label));
+    play_.choices.lastTarot = card->kind == CSceneChoices::kTarotKindLast ? 1 : n + 1;
+    return 1;
+}
+
 int CGameMain::RequestAdvance(int kind) {
     if (IsDialogShown())
         return 0;

@@ -77,6 +77,9 @@ public:
         return play_.script.Jump(file, label);
     }
     int EvalInt(std::string_view text) const { return play_.EvalInt(text); }
+    // The tarot screen hands over the card of record `n`: the play jumps to its file and label
+    // and remembers it as the card taken last. 0 for a record outside 0..5.
+    int TakeTarotCard(int n);
     void StepScript() { play_.StepScript(); }
     int ExecCommand(std::string_view tag) { return play_.ExecCommand(tag); }
 

@@ -1,15 +1,45 @@
 #pragma once
-// The affection screen: how much each heroine likes the player.
-// The application creates it at start-up with the rest of its roster; it opens once its own work is
-// built.
+// The affection screen: how much each of the four heroines likes the player, one sprite per
+// heroine chosen by her script variable (0 to 4), on a fixed background with a close button.
+// Only the play opens it.
 
+#include "engine/direct_draw_surface.h"
 #include "screens/screen_base.h"
 #include "velmora_game/game_texts.h"
 
 class CLoveStatus : public CScreenBase {
 public:
-    CLoveStatus() { SetClassNames("CLoveStatus", game_texts::kLabelLoveStatus); }
+    static constexpr int kHeroines = 4;
+    static constexpr int kSpriteW = 128;
+    static constexpr int kSpriteH = 192;
 
-    // Until the screen is built it never opens, so no caller waits for it.
-    int Open(CTask* owner, EndCallback callback) { return 0; }
+    CLoveStatus();
+
+    // 0 when the screen already runs.
+    int Open(CTask* owner, EndCallback callback);
+
+    // Where in the chip sheet the sprite of `value` is taken from and where on screen it goes:
+    // false for a value that shows no sprite.
+    struct Sprite {
+        int srcY = 0;
+        int y = 0;
+    };
+    static bool SpriteOf(int value, Sprite* sprite);
+
+    // Phase 0: the title question. Phase 1: the fades and the drawing.
+    void Update();
+    void Run();
+    int WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+
+    CDirectDrawSurface m_background;
+    CDirectDrawSurface m_chips;
+
+private:
+    static constexpr int kStateFadeIn = 0;
+    static constexpr int kStateRun = 1;
+    static constexpr int kStateClosing = 3;
+    static constexpr int kStateFinish = 4;
+
+    void Draw(CDirectDrawSurface& target);
+    void ReleaseSurfaces() override;
 };

@@ -10,6 +10,7 @@
 #include "game/game_utils.h"
 #include "platform/messages.h"
 #include "presentation/transitions.h"
+#include "scene/game_main.h"
 #include "screens/yes_no_dialog.h"
 
 namespace {
@@ -99,11 +100,11 @@ LayoutLookIndex LookOf(bool available, bool hovered, bool held) {
 }
 
 void DrawLayoutLook(CDirectDrawSurface& target, CDirectDrawSurface& sheet, const LayoutRow& row,
-                    LayoutLookIndex look) {
+                    LayoutLookIndex look, int mode) {
     const LayoutLook& part = row.looks[look];
     if (part.w <= 0 || part.h <= 0)
         return;
-    target.BitBlt(part.x, part.y, part.w, part.h, sheet, part.srcX, part.srcY, 2);
+    target.BitBlt(part.x, part.y, part.w, part.h, sheet, part.srcX, part.srcY, mode);
 }
 
 bool CScreenBase::IsOpen() const {
@@ -146,8 +147,56 @@ bool CScreenBase::FadeTo(CDirectDrawSurface& next) {
     return true;
 }
 
+void CScreenBase::FadeInOverScene(CDirectDrawSurface& page) {
+    if (!g_pGameApp)
+        return;
+    if (!FadeTo(page)) {
+        g_pGameApp->GetDraw().GetSecondarySurface()->BitBlt(0, 0, CGameApp::kScreenWidth,
+                                                            CGameApp::kScreenHeight, page, 0, 0, 0);
+    }
+    if (IsOwnedByScene())
+        g_pGameApp->GetScene().SuspendOverlays(1);
+}
+
+void CScreenBase::FadeBackToScene() {
+    if (!IsOwnedByScene())
+        return;
+    CDirectDrawSurface& scene = g_pGameApp->GetWorkPage();
+    g_pGameApp->GetScene().RenderSceneMovie(scene);
+    FadeTo(scene);
+}
+
 bool CScreenBase::IsDialogShown() {
     return g_pGameApp && g_pGameApp->GetYesNo().m_shown != 0;
+}
+
+bool CScreenBase::AnswerTitleQuestion() {
+    if (!g_pGameApp)
+        return false;
+    CGameMain& scene = g_pGameApp->GetScene();
+    int& pending = scene.Play().advance.titleReturnPending;
+    if (pending != 1 || IsDialogShown())
+        return false;
+    pending = 0;
+    if (g_pGameApp->QuestionAnswer() != CYesNoManager::kYes)
+        return false;
+    scene.ReturnToTitle();
+    return true;
+}
+
+bool CScreenBase::IsOwnedByScene() const {
+    return g_pGameApp && GetOwner() == &g_pGameApp->GetScene();
+}
+
+int CScreenBase::WndProcClosingOnRightButton(WindowHandle hwnd, uint32_t msg, uintptr_t wParam,
+                                             intptr_t lParam, int closingState) {
+    if (msg == platform::WM_RBUTTONDOWN)
+        return 1;
+    if (msg == platform::WM_RBUTTONUP && !IsDialogShown()) {
+        m_state = closingState;
+        return 1;
+    }
+    return CScreenBase::WndProc(hwnd, msg, wParam, lParam);
 }
 
 std::pair<int, int> CScreenBase::MousePos() {

@@ -54,9 +54,10 @@ int HoverRowOf(std::span<const LayoutRow> rows, int first, int last, int x, int 
 // it, pressed while the button is held over it, hover otherwise.
 LayoutLookIndex LookOf(bool available, bool hovered, bool held);
 
-// Copies row's `look` from `sheet` onto `target` at the row's place by the sheet's alpha.
+// Copies row's `look` from `sheet` onto `target` at the row's place, by the sheet's alpha unless
+// another blit mode is given.
 void DrawLayoutLook(CDirectDrawSurface& target, CDirectDrawSurface& sheet, const LayoutRow& row,
-                    LayoutLookIndex look);
+                    LayoutLookIndex look, int mode = 2);
 
 // A layout table of `Limit` rows and the always-zero row 0.
 template <size_t Limit>
@@ -105,6 +106,11 @@ public:
     // until the fade ends; true when the fade started (a refused fade shows `next` at once and
     // the screen goes on running).
     bool FadeTo(CDirectDrawSurface& next);
+    // The fade in of a screen the play can open: to `page` (drawn already; shown at once when
+    // the fade is refused), the play's foreground taken out while the screen shows.
+    void FadeInOverScene(CDirectDrawSurface& page);
+    // Closing: over the play, a fade back to the play's current picture; from the title none.
+    void FadeBackToScene();
 
     // The left button held and released, with the release ignored under the yes/no dialog.
     // Answers what the base receiver answers.
@@ -121,6 +127,16 @@ protected:
 
     // True while the yes/no dialog asks its question.
     static bool IsDialogShown();
+    // The title question the player answered while this screen ran over the play: a yes
+    // returns to the title (which closes the screen). True when it did; nothing else may run
+    // this frame then.
+    static bool AnswerTitleQuestion();
+    // True when the scene opened the screen (closing fades back to it).
+    bool IsOwnedByScene() const;
+    // The receiver of the screens that the right button closes: the press is swallowed and the
+    // release, unless the dialog takes it, moves the screen to `closingState`.
+    int WndProcClosingOnRightButton(WindowHandle hwnd, uint32_t msg, uintptr_t wParam,
+                                    intptr_t lParam, int closingState);
     // The mouse position on the logical screen.
     static std::pair<int, int> MousePos();
 

@@ -18,8 +18,10 @@
 #include "platform/messages.h"
 #include "scene/game_main.h"
 #include "scene/scene_play.h"
+#include "screens/tarot.h"
 #include "tests/e2e/play_start.h"
 #include "tests/game/game_folder.h"
+#include "tests/screens/dialog_answer.h"
 
 namespace {
 
@@ -57,6 +59,8 @@ size_t OpenFiles() {
 
 class SoakGame : public CGameApp {
 public:
+    explicit SoakGame(platform::headless::HeadlessBackend& backend) : backend_(backend) {}
+
     const uint64_t kFrames = SoakFrames();
 
     int Main() override {
@@ -81,6 +85,10 @@ public:
                 startFiles = OpenFiles();
             }
             CScenePlay& play = scene.Play();
+            if (GetTaskList().IsLinked(&GetTarot())) {
+                TakeATarotCard();
+                continue;
+            }
             if (play.choices.listActive) {
                 const int row = static_cast<int>(GetFrameCount() / 7 % 2);
                 scene.WndProc(nullptr, platform::WM_MOUSEMOVE, 0,
@@ -101,16 +109,35 @@ public:
     int plays = 0;
     long startKb = 0, endKb = 0;
     size_t startFiles = 0, endFiles = 0;
+
+private:
+    // The tarot waits for a card: the player clicks the places in turn (a card that cannot be
+    // chosen takes no click) and says yes to the question.
+    void TakeATarotCard() {
+        if (GetYesNo().m_shown) {
+            if (screens_testing::RunUntilTheDialogAnswers(*this, 1))
+                screens_testing::PressAnswer(backend_, CYesNoManager::kYes);
+            return;
+        }
+        if (GetFrameCount() % 10 != 0)
+            return;
+        const auto [x, y] = CTarot::PlacePosition(static_cast<int>(GetFrameCount() / 10 % 6));
+        backend_.window().PushMouseMove(x + 20, y + 20);
+        backend_.window().PushMouseButton(platform::WM_LBUTTONDOWN, x + 20, y + 20);
+        backend_.window().PushMouseButton(platform::WM_LBUTTONUP, x + 20, y + 20);
+    }
+
+    platform::headless::HeadlessBackend& backend_;
 };
 
 TEST(StorySoakTest, TheStoryPlaysOverAndOverWithFlatMemoryAndNoErrors) {
-    platform::headless::InstallHeadless();
+    auto& backend = platform::headless::InstallHeadless();
     GameFolder folder;
     // The built demo's archives: its scripts, pictures, sounds and tables.
     ASSERT_TRUE(folder.UseBuiltDemo());
     folder.Write();
 
-    SoakGame game;
+    SoakGame game(backend);
     const fs::path oldDir = fs::current_path();
     fs::current_path(folder.game());
     RunGame(game);
