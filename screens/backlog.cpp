@@ -78,10 +78,6 @@ int CHistory::GetEntryCount() const {
     return g_pGameApp ? g_pGameApp->GetScene().GetBacklog().Count() : 0;
 }
 
-bool CHistory::OwnedByScene() const {
-    return g_pGameApp && GetOwner() == &g_pGameApp->GetScene();
-}
-
 void CHistory::RenderScene(CDirectDrawSurface& target) {
     CGameMain& scene = g_pGameApp->GetScene();
     if (scene.ShowsMovieStill())
@@ -278,8 +274,7 @@ void CHistory::FollowThumb(int mouseX, int mouseY) {
 }
 
 void CHistory::WatchTitleQuestion() {
-    if (g_pGameApp)
-        g_pGameApp->GetScene().AnswerTitleQuestion();
+    AnswerTitleQuestion();
 }
 
 void CHistory::Step() {
@@ -302,7 +297,7 @@ void CHistory::Step() {
             break;
         }
         case kClosing:
-            if (OwnedByScene()) {
+            if (IsOwnedByScene()) {
                 RenderScene(app.GetWorkPage());
                 FadeTo(app.GetWorkPage());
             }

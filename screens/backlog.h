@@ -95,5 +95,4 @@ private:
     int SlotOf(const BacklogStore& store, int entry) const;
     // The scene behind the screen, as its movie rules want it.
     void RenderScene(CDirectDrawSurface& target);
-    bool OwnedByScene() const;
 };

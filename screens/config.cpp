@@ -195,10 +195,6 @@ void CConfig::ReleaseSurfaces() {
         surface->Release();
 }
 
-bool CConfig::OwnedByScene() const {
-    return g_pGameApp && GetOwner() == &g_pGameApp->GetScene();
-}
-
 void CConfig::BuildBackdrop() {
     m_backdrop.BitBlt(0, 0, kScreenW, kScreenH, m_snapshot, 0, 0, 0);
     m_backdrop.FillAlpha(kBackdropDarkness, 0, 0, 0);
@@ -252,11 +248,11 @@ void CConfig::Apply() {
 }
 
 void CConfig::Update() {
-    if (Scene().AnswerTitleQuestion())
+    if (AnswerTitleQuestion())
         return;
     const auto [x, y] = MousePos();
     m_hover = IsDialogShown() ? 0 : m_layout.HoverRow(1, kRowCount, x, y);
-    if (!OwnedByScene())
+    if (!IsOwnedByScene())
         App().GetTitleScreen().PlayTitleBgm();
 }
 
@@ -267,7 +263,7 @@ void CConfig::UpdateStates() {
             Draw(page);
             FadeTo(page);
             m_state = kRunning;
-            if (OwnedByScene())
+            if (IsOwnedByScene())
                 Scene().SuspendOverlays(1);
             break;
         }
@@ -276,7 +272,7 @@ void CConfig::UpdateStates() {
             break;
         case kClosing:
             // Over the title the screen simply goes; over the scene it fades back to the play.
-            if (OwnedByScene()) {
+            if (IsOwnedByScene()) {
                 CGameMain& scene = Scene();
                 RefreshScene(scene);
                 CDirectDrawSurface& page = App().GetWorkPage();
@@ -386,7 +382,7 @@ void CConfig::ActOnRow(int row) {
         case kRowTitle:
             // Over the title this only closes; over the scene it asks, and the answer is taken by
             // the first step of a later frame.
-            if (OwnedByScene()) {
+            if (IsOwnedByScene()) {
                 Scene().AskTitleReturn();
             } else {
                 m_state = kClosing;

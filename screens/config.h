@@ -80,7 +80,6 @@ protected:
     void ReleaseSurfaces() override;
 
 private:
-    bool OwnedByScene() const;
     // The game darkened behind the screen's background.
     void BuildBackdrop();
     // The message window in the copy's window colour and opacity, with a line of text in its

@@ -82,10 +82,6 @@ int CSaveLoad::GetRequestedLoadFile(std::string& name) const {
     return 1;
 }
 
-bool CSaveLoad::IsOwnedByScene() const {
-    return g_pGameApp && GetOwner() == &g_pGameApp->GetScene();
-}
-
 void CSaveLoad::LoadPage(int page) {
     CGameMain& scene = App().GetScene();
     previewSlot_ = -1;
@@ -120,7 +116,7 @@ std::pair<int, int> CSaveLoad::Mouse() const {
 void CSaveLoad::Update() {
     if (!g_pGameApp)
         return;
-    if (App().GetScene().AnswerTitleQuestion())
+    if (AnswerTitleQuestion())
         return;
     if (!IsDialogShown()) {
         CYesNoManager& dialog = App().GetYesNo();

@@ -79,7 +79,6 @@ protected:
     void ReleaseSurfaces() override;
 
 private:
-    bool IsOwnedByScene() const;
     // The thumbnails of `page` and which of its slots hold a save.
     void LoadPage(int page);
     // The action the player confirmed, on the selected slot.

@@ -171,17 +171,7 @@ bool CScreenBase::IsDialogShown() {
 }
 
 bool CScreenBase::AnswerTitleQuestion() {
-    if (!g_pGameApp)
-        return false;
-    CGameMain& scene = g_pGameApp->GetScene();
-    int& pending = scene.Play().advance.titleReturnPending;
-    if (pending != 1 || IsDialogShown())
-        return false;
-    pending = 0;
-    if (g_pGameApp->QuestionAnswer() != CYesNoManager::kYes)
-        return false;
-    scene.ReturnToTitle();
-    return true;
+    return g_pGameApp && g_pGameApp->GetScene().AnswerTitleQuestion() != 0;
 }
 
 bool CScreenBase::IsOwnedByScene() const {
