@@ -135,20 +135,34 @@ bool CoversScreen(CDirectDrawSurface& s, int code) {
 
 }  // namespace
 
-// --- Rule mask ---
-
-CUpdateMaskCross::CUpdateMaskCross() : CTransitionTask("CUpdateMaskCross") {}
-
-int CUpdateMaskCross::StartRun(uint32_t ms, const CAlphaPlane* mask, CDirectDrawSurface* screen,
-                               CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture,
-                               int reverse, CTask* owner, EndCallback callback) {
+bool CMaskTransition::AcceptRun(const CAlphaPlane* mask, CDirectDrawSurface* screen,
+                                CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture,
+                                CAlphaPlane* weights) {
     FinishEarlierRun();
-    if (!IsScreenPlane(mask))
-        return Refuse(screen, newPicture, "the mask is missing or not of screen size");
+    if (!IsScreenPlane(mask)) {
+        Refuse(screen, newPicture, "the mask is missing or not of screen size");
+        return false;
+    }
+    if (weights && !MakeWeights(*weights)) {
+        Refuse(screen, newPicture, "no memory for the weights");
+        return false;
+    }
     m_mask = mask;
     m_screen = screen;
     m_old = oldPicture;
     m_new = newPicture;
+    return true;
+}
+
+// --- Rule mask ---
+
+CUpdateMaskCross::CUpdateMaskCross() : CMaskTransition("CUpdateMaskCross") {}
+
+int CUpdateMaskCross::StartRun(uint32_t ms, const CAlphaPlane* mask, CDirectDrawSurface* screen,
+                               CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture,
+                               int reverse, CTask* owner, EndCallback callback) {
+    if (!AcceptRun(mask, screen, oldPicture, newPicture, nullptr))
+        return 0;
     m_reverse = reverse ? 1 : 0;
     m_time = ms ? ms : 1;
     m_start = GetTime();
@@ -205,20 +219,13 @@ void CUpdateMaskCross::DrawMask(const CAlphaPlane& mask, CDirectDrawSurface& scr
 
 // --- Threshold switch ---
 
-CUpdateImageBlind::CUpdateImageBlind() : CTransitionTask("CUpdateImageBlind") {}
+CUpdateImageBlind::CUpdateImageBlind() : CMaskTransition("CUpdateImageBlind") {}
 
 int CUpdateImageBlind::StartRun(uint32_t ms, const CAlphaPlane* mask, CDirectDrawSurface* screen,
                                 CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture,
                                 int soft, CTask* owner, EndCallback callback) {
-    FinishEarlierRun();
-    if (!IsScreenPlane(mask))
-        return Refuse(screen, newPicture, "the mask is missing or not of screen size");
-    if (!MakeWeights(m_weights))
-        return Refuse(screen, newPicture, "no memory for the weights");
-    m_mask = mask;
-    m_screen = screen;
-    m_old = oldPicture;
-    m_new = newPicture;
+    if (!AcceptRun(mask, screen, oldPicture, newPicture, &m_weights))
+        return 0;
     m_soft = soft;
     m_clock.Set(ms, 256, GetTime());
     return BeginRun(owner, callback);
@@ -259,20 +266,13 @@ void CUpdateImageBlind::Finish() {
 
 // --- Two-phase soft cross ---
 
-CUpdateImageCross::CUpdateImageCross() : CTransitionTask("CUpdateImageCross") {}
+CUpdateImageCross::CUpdateImageCross() : CMaskTransition("CUpdateImageCross") {}
 
 int CUpdateImageCross::StartRun(uint32_t ms, const CAlphaPlane* mask, CDirectDrawSurface* screen,
                                 CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture,
                                 CTask* owner, EndCallback callback) {
-    FinishEarlierRun();
-    if (!IsScreenPlane(mask))
-        return Refuse(screen, newPicture, "the mask is missing or not of screen size");
-    if (!MakeWeights(m_weights))
-        return Refuse(screen, newPicture, "no memory for the weights");
-    m_mask = mask;
-    m_screen = screen;
-    m_old = oldPicture;
-    m_new = newPicture;
+    if (!AcceptRun(mask, screen, oldPicture, newPicture, &m_weights))
+        return 0;
     m_extension = platform::HasMmx();
     m_clock.Set(ms, 512, GetTime());
     return BeginRun(owner, callback);
