@@ -1,7 +1,8 @@
 #pragma once
 // Two effects that belong to the roster but that no scene, command or screen starts: the
-// emitter-driven effect generator and the snow effect with its own private task list. They have
-// no loader either: whoever fills their emitters and particles does it through the calls below.
+// emitter-driven effect generator and the snow effect with its own private task list. No game
+// file describes their emitters or particles: whoever fills them does it through the calls
+// below, and the generator's templates load from sprite animation definitions.
 
 #include <array>
 #include <cstdint>
