@@ -154,6 +154,18 @@ bool CMaskTransition::AcceptRun(const CAlphaPlane* mask, CDirectDrawSurface* scr
     return true;
 }
 
+bool CMaskTransition::OpenFrame(const TransitionClock& clock, uint32_t now) {
+    if (GetDecided()) {
+        Finish();
+        return false;
+    }
+    if (clock.Passed(now) == 0) {
+        ShowWhole(m_screen, m_old);
+        return false;
+    }
+    return true;
+}
+
 // --- Rule mask ---
 
 CUpdateMaskCross::CUpdateMaskCross() : CMaskTransition("CUpdateMaskCross") {}
@@ -232,15 +244,9 @@ int CUpdateImageBlind::StartRun(uint32_t ms, const CAlphaPlane* mask, CDirectDra
 }
 
 void CUpdateImageBlind::Update() {
-    if (GetDecided()) {
-        Finish();
-        return;
-    }
     const uint32_t now = GetTime();
-    if (m_clock.Passed(now) == 0) {
-        ShowWhole(m_screen, m_old);
+    if (!OpenFrame(m_clock, now))
         return;
-    }
     const int step = static_cast<int>(m_clock.Step(now, 255));
     // Weights only grow: a pixel once switched stays switched, so the step's weight for each
     // mask value is kept where it is the larger.
@@ -331,15 +337,9 @@ uint8_t CUpdateImageCross::Weight(int m, int p, bool extension) {
 }
 
 void CUpdateImageCross::Update() {
-    if (GetDecided()) {
-        Finish();
-        return;
-    }
     const uint32_t now = GetTime();
-    if (m_clock.Passed(now) == 0) {
-        ShowWhole(m_screen, m_old);
+    if (!OpenFrame(m_clock, now))
         return;
-    }
     const int p = static_cast<int>(m_clock.Step(now, 511));
     WithForm(p, m_extension, [this](auto form) {
         ComputeWeights(m_weights, *m_mask, form);

@@ -23,6 +23,10 @@ protected:
     bool AcceptRun(const CAlphaPlane* mask, CDirectDrawSurface* screen,
                    CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture,
                    CAlphaPlane* weights);
+    // The opening of a frame of a transition stepped by `clock`: a skip finishes the run, and
+    // until the clock's first step has passed the old picture shows. True when the frame goes
+    // on to draw its step.
+    bool OpenFrame(const TransitionClock& clock, uint32_t now);
 
     const CAlphaPlane* m_mask = nullptr;
     CDirectDrawSurface* m_screen = nullptr;
