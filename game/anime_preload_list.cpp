@@ -31,24 +31,17 @@ int CAnimePreloadList::LoadDefault() {
 int CAnimePreloadList::Load(std::string_view file, const game::ArchiveReader& read,
                             const game::PictureLoader& load, std::string_view tableKey) {
     Clear();
-    std::vector<uint8_t> bytes;
-    if (!ReadTableFile(file, read, tableKey, bytes))
+    const bool readable =
+        ReadTableRows(file, read, tableKey, kHeaderLines, [this](std::string_view text) {
+            // An empty line is an empty row: the rows behind it keep their numbers.
+            Row row;
+            csv_.GetField(text, row.file, ',', 0);
+            csv_.GetField(text, row.key, ',', 1);
+            rows_.push_back(row);
+            return Count() < kMaxRows;
+        });
+    if (!readable)
         return 0;
-    const std::string_view table(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    size_t pos = 0;
-    for (int n = 0; n < kHeaderLines; ++n)
-        pos = csv_.SkipLine(table, pos);
-    std::array<char, 260> line;
-    while (pos < table.size() && Count() < kMaxRows) {
-        line.fill('\0');
-        pos = csv_.ReadLine(table, pos, line);
-        // An empty line is an empty row: the rows behind it keep their numbers.
-        Row row;
-        const std::string_view text = platform::FieldText(line);
-        csv_.GetField(text, row.file, ',', 0);
-        csv_.GetField(text, row.key, ',', 1);
-        rows_.push_back(row);
-    }
     if (rows_.empty() || !AllocSurfaces(Count()))
         return 1;
     for (int i = 0; i < Count(); ++i) {

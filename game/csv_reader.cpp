@@ -1,5 +1,6 @@
 #include "game/csv_reader.h"
 
+#include <array>
 #include <climits>
 
 #include "game/game_utils.h"
@@ -147,5 +148,26 @@ bool ReadTableFile(std::string_view file, const game::ArchiveReader& read,
         return false;
     if (IsScrambledTableName(file))
         DescrambleTable(bytes, tableKey);
+    return true;
+}
+
+bool ReadTableRows(std::string_view file, const game::ArchiveReader& read,
+                   std::string_view tableKey, int headerLines,
+                   const std::function<bool(std::string_view line)>& row) {
+    std::vector<uint8_t> bytes;
+    if (!ReadTableFile(file, read, tableKey, bytes))
+        return false;
+    const std::string_view table(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const CCsvReader csv;
+    size_t pos = 0;
+    for (int n = 0; n < headerLines; ++n)
+        pos = csv.SkipLine(table, pos);
+    std::array<char, 260> line;
+    while (pos < table.size()) {
+        line.fill('\0');
+        pos = csv.ReadLine(table, pos, line);
+        if (!row(platform::FieldText(line)))
+            break;
+    }
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -61,3 +62,9 @@ bool IsScrambledTableName(std::string_view name);
 // `tableKey`); false when it cannot be read.
 bool ReadTableFile(std::string_view file, const game::ArchiveReader& read,
                    std::string_view tableKey, std::vector<uint8_t>& bytes);
+// Reads the table `file` as ReadTableFile does and hands each line behind its first
+// `headerLines` lines to `row`, without its line end and cut to 259 bytes, until `row` answers
+// false or the table ends; false when the file cannot be read.
+bool ReadTableRows(std::string_view file, const game::ArchiveReader& read,
+                   std::string_view tableKey, int headerLines,
+                   const std::function<bool(std::string_view line)>& row);

@@ -21,25 +21,16 @@ int CEventCgList::Load(std::string_view file, const game::ArchiveReader& read,
                        std::string_view tableKey) {
     loaded_ = 0;
     names_.clear();
-    std::vector<uint8_t> bytes;
-    if (!ReadTableFile(file, read, tableKey, bytes))
-        return 0;
-    const std::string_view table(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    size_t pos = 0;
-    for (int n = 0; n < kHeaderLines; ++n)
-        pos = csv_.SkipLine(table, pos);
-    std::array<char, 260> line;
-    while (pos < table.size() && Count() < kMaxRows) {
-        line.fill('\0');
-        pos = csv_.ReadLine(table, pos, line);
-        const std::string_view text = platform::FieldText(line);
-        if (text.empty())
-            break;
-        std::array<char, kNameSize> name{};
-        csv_.GetField(text, name, ',', 0);
-        names_.push_back(name);
-    }
-    return 1;
+    const bool readable =
+        ReadTableRows(file, read, tableKey, kHeaderLines, [this](std::string_view text) {
+            if (text.empty())
+                return false;
+            std::array<char, kNameSize> name{};
+            csv_.GetField(text, name, ',', 0);
+            names_.push_back(name);
+            return Count() < kMaxRows;
+        });
+    return readable ? 1 : 0;
 }
 
 int CEventCgList::Find(std::string_view name) const {

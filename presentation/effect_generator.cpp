@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/timer_resolution.h"
+#include "game/game_app.h"
 #include "platform/random.h"
 #include "velmora_game/game_texts.h"
 
@@ -18,20 +19,12 @@ int RandomWithin(int extent) {
     return extent > 0 ? Rand() % extent : 0;
 }
 
-// The effects' angle convention: degrees reduced into 0..359, 0 pointing down the screen (+y)
-// and 90 to the right (+x), with 3.14 taken for pi as the particle effects always did.
-void Polar(int degrees, double r, double* x, double* y) {
-    const int k = ((degrees % 360) + 360) % 360;
-    const double radians = k * 3.14 / 180.0;
-    *x = r * std::sin(radians);
-    *y = r * std::cos(radians);
-}
-
 }  // namespace
 
 CEffectObjectManager::CEffectObjectManager() {
     SetClassNames("CEffectObjectManager", game_texts::kLabelEffectObjectManager);
     SetHandler(0, &CEffectObjectManager::UpdateEmitters);
+    SetHandler(1, &CEffectObjectManager::DrawCallback);
 }
 
 CEffectObjectManager::~CEffectObjectManager() {
@@ -58,6 +51,24 @@ void CEffectObjectManager::UpdateEmitters() {
     }
 }
 
+void CEffectObjectManager::DrawCallback() {
+    if (m_enabled && m_target)
+        DrawObjects(m_target);
+}
+
+void CEffectObjectManager::DrawObjects(CDirectDrawSurface* target) {
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        EffectObject& object = objects_[i];
+        if (!object.anime.active)
+            continue;
+        MotionRecord& motion = motions_[i];
+        CParticleMotion::StepMotion(motion);
+        object.x = static_cast<int>(motion.x);
+        object.y = static_cast<int>(motion.y);
+        anime_.Draw(object.anime, target, object.x, object.y, 1);
+    }
+}
+
 int CEffectObjectManager::Emit(int e) {
     if (e < 0 || e >= kEmitterCount)
         return 0;
@@ -67,32 +78,64 @@ int CEffectObjectManager::Emit(int e) {
     int found = -1;
     for (int n = 0; n < kObjectCount && found < 0; ++n) {
         const int i = (nextFree_ + n) % kObjectCount;
-        if (!objects_[static_cast<size_t>(i)].active)
+        if (!objects_[static_cast<size_t>(i)].anime.active)
             found = i;
     }
     if (found < 0)
         return 1;
 
     EffectObject& object = objects_[static_cast<size_t>(found)];
-    object = EffectObject{};
-    object.active = 1;
-    object.templateIndex = emitter.templateIndex;
+    object.anime = templates_[static_cast<size_t>(emitter.templateIndex)].anime;
+    object.anime.active = 1;
     object.x = emitter.areaX + RandomWithin(emitter.areaW);
     object.y = emitter.areaY + RandomWithin(emitter.areaH);
+    double vx = 0, vy = 0;
     if (emitter.moving == 1 && emitter.launch == 1) {
         const int direction = emitter.direction == -1 ? Rand() % 360 : emitter.direction;
-        Polar(direction, std::trunc(emitter.velocity), &object.velocityX, &object.velocityY);
+        sin_.Polar(direction, std::trunc(emitter.velocity), &vx, &vy);
     }
-    object.frictionX = emitter.frictionX;
-    object.frictionY = emitter.frictionY;
+    MotionRecord& motion = motions_[static_cast<size_t>(found)];
+    CParticleMotion::InitMotion(motion, object.x, object.y, vx, vy);
+    motion.frictionX = emitter.frictionX;
+    motion.frictionY = emitter.frictionY;
     nextFree_ = (found + 1) % kObjectCount;
     return 1;
 }
 
 void CEffectObjectManager::Clear() {
+    for (EffectTemplate& effect : templates_)
+        ReleaseTemplate(effect);
     emitters_.fill(EffectEmitter{});
     objects_.fill(EffectObject{});
+    motions_.fill(MotionRecord{});
     nextFree_ = 0;
+}
+
+void CEffectObjectManager::ReleaseTemplate(EffectTemplate& effect) {
+    anime_.Unload(effect.anime, effect.picture);
+    effect.anime = SpriteAnimeState{};
+    effect.used = 0;
+    effect.flags = 0;
+}
+
+int CEffectObjectManager::LoadTemplate(int index, std::string_view file,
+                                       const game::ArchiveReader& read,
+                                       const game::PictureLoader& load) {
+    if (index < 0 || index >= kTemplateCount)
+        return 0;
+    EffectTemplate& effect = templates_[static_cast<size_t>(index)];
+    ReleaseTemplate(effect);
+    if (!anime_.Load(effect.anime, effect.picture, file, read, load))
+        return 0;
+    effect.used = 1;
+    return 1;
+}
+
+int CEffectObjectManager::LoadTemplate(int index, std::string_view file) {
+    if (!g_pGameApp)
+        return 0;
+    return LoadTemplate(index, file, g_pGameApp->ReaderOf(CGameApp::kDataArchive),
+                        game::AppPictureLoader());
 }
 
 int CEffectObjectManager::SetEmitter(int index, const EffectEmitter& emitter) {

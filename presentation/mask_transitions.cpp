@@ -135,20 +135,46 @@ bool CoversScreen(CDirectDrawSurface& s, int code) {
 
 }  // namespace
 
-// --- Rule mask ---
-
-CUpdateMaskCross::CUpdateMaskCross() : CTransitionTask("CUpdateMaskCross") {}
-
-int CUpdateMaskCross::StartRun(uint32_t ms, const CAlphaPlane* mask, CDirectDrawSurface* screen,
-                               CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture,
-                               int reverse, CTask* owner, EndCallback callback) {
+bool CMaskTransition::AcceptRun(const CAlphaPlane* mask, CDirectDrawSurface* screen,
+                                CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture,
+                                CAlphaPlane* weights) {
     FinishEarlierRun();
-    if (!IsScreenPlane(mask))
-        return Refuse(screen, newPicture, "the mask is missing or not of screen size");
+    if (!IsScreenPlane(mask)) {
+        Refuse(screen, newPicture, "the mask is missing or not of screen size");
+        return false;
+    }
+    if (weights && !MakeWeights(*weights)) {
+        Refuse(screen, newPicture, "no memory for the weights");
+        return false;
+    }
     m_mask = mask;
     m_screen = screen;
     m_old = oldPicture;
     m_new = newPicture;
+    return true;
+}
+
+bool CMaskTransition::OpenFrame(const TransitionClock& clock, uint32_t now) {
+    if (GetDecided()) {
+        Finish();
+        return false;
+    }
+    if (clock.Passed(now) == 0) {
+        ShowWhole(m_screen, m_old);
+        return false;
+    }
+    return true;
+}
+
+// --- Rule mask ---
+
+CUpdateMaskCross::CUpdateMaskCross() : CMaskTransition("CUpdateMaskCross") {}
+
+int CUpdateMaskCross::StartRun(uint32_t ms, const CAlphaPlane* mask, CDirectDrawSurface* screen,
+                               CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture,
+                               int reverse, CTask* owner, EndCallback callback) {
+    if (!AcceptRun(mask, screen, oldPicture, newPicture, nullptr))
+        return 0;
     m_reverse = reverse ? 1 : 0;
     m_time = ms ? ms : 1;
     m_start = GetTime();
@@ -205,35 +231,22 @@ void CUpdateMaskCross::DrawMask(const CAlphaPlane& mask, CDirectDrawSurface& scr
 
 // --- Threshold switch ---
 
-CUpdateImageBlind::CUpdateImageBlind() : CTransitionTask("CUpdateImageBlind") {}
+CUpdateImageBlind::CUpdateImageBlind() : CMaskTransition("CUpdateImageBlind") {}
 
 int CUpdateImageBlind::StartRun(uint32_t ms, const CAlphaPlane* mask, CDirectDrawSurface* screen,
                                 CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture,
                                 int soft, CTask* owner, EndCallback callback) {
-    FinishEarlierRun();
-    if (!IsScreenPlane(mask))
-        return Refuse(screen, newPicture, "the mask is missing or not of screen size");
-    if (!MakeWeights(m_weights))
-        return Refuse(screen, newPicture, "no memory for the weights");
-    m_mask = mask;
-    m_screen = screen;
-    m_old = oldPicture;
-    m_new = newPicture;
+    if (!AcceptRun(mask, screen, oldPicture, newPicture, &m_weights))
+        return 0;
     m_soft = soft;
     m_clock.Set(ms, 256, GetTime());
     return BeginRun(owner, callback);
 }
 
 void CUpdateImageBlind::Update() {
-    if (GetDecided()) {
-        Finish();
-        return;
-    }
     const uint32_t now = GetTime();
-    if (m_clock.Passed(now) == 0) {
-        ShowWhole(m_screen, m_old);
+    if (!OpenFrame(m_clock, now))
         return;
-    }
     const int step = static_cast<int>(m_clock.Step(now, 255));
     // Weights only grow: a pixel once switched stays switched, so the step's weight for each
     // mask value is kept where it is the larger.
@@ -259,20 +272,13 @@ void CUpdateImageBlind::Finish() {
 
 // --- Two-phase soft cross ---
 
-CUpdateImageCross::CUpdateImageCross() : CTransitionTask("CUpdateImageCross") {}
+CUpdateImageCross::CUpdateImageCross() : CMaskTransition("CUpdateImageCross") {}
 
 int CUpdateImageCross::StartRun(uint32_t ms, const CAlphaPlane* mask, CDirectDrawSurface* screen,
                                 CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture,
                                 CTask* owner, EndCallback callback) {
-    FinishEarlierRun();
-    if (!IsScreenPlane(mask))
-        return Refuse(screen, newPicture, "the mask is missing or not of screen size");
-    if (!MakeWeights(m_weights))
-        return Refuse(screen, newPicture, "no memory for the weights");
-    m_mask = mask;
-    m_screen = screen;
-    m_old = oldPicture;
-    m_new = newPicture;
+    if (!AcceptRun(mask, screen, oldPicture, newPicture, &m_weights))
+        return 0;
     m_extension = platform::HasMmx();
     m_clock.Set(ms, 512, GetTime());
     return BeginRun(owner, callback);
@@ -331,15 +337,9 @@ uint8_t CUpdateImageCross::Weight(int m, int p, bool extension) {
 }
 
 void CUpdateImageCross::Update() {
-    if (GetDecided()) {
-        Finish();
-        return;
-    }
     const uint32_t now = GetTime();
-    if (m_clock.Passed(now) == 0) {
-        ShowWhole(m_screen, m_old);
+    if (!OpenFrame(m_clock, now))
         return;
-    }
     const int p = static_cast<int>(m_clock.Step(now, 511));
     WithForm(p, m_extension, [this](auto form) {
         ComputeWeights(m_weights, *m_mask, form);

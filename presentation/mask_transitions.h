@@ -11,10 +11,33 @@
 #include "engine/surface_view.h"
 #include "presentation/transitions.h"
 
+// What the transitions led by a screen-sized mask share: the mask and the three pictures of a
+// run, and the checks that start it.
+class CMaskTransition : public CTransitionTask {
+protected:
+    explicit CMaskTransition(const char* className) : CTransitionTask(className) {}
+
+    // Finishes an earlier run, then takes the mask and the pictures of the new one. False (the
+    // start refused, the new picture shown) when the mask is missing or not of screen size, or
+    // when `weights` (null for a transition without them) cannot be made.
+    bool AcceptRun(const CAlphaPlane* mask, CDirectDrawSurface* screen,
+                   CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture,
+                   CAlphaPlane* weights);
+    // The opening of a frame of a transition stepped by `clock`: a skip finishes the run, and
+    // until the clock's first step has passed the old picture shows. True when the frame goes
+    // on to draw its step.
+    bool OpenFrame(const TransitionClock& clock, uint32_t now);
+
+    const CAlphaPlane* m_mask = nullptr;
+    CDirectDrawSurface* m_screen = nullptr;
+    CDirectDrawSurface* m_old = nullptr;
+    CDirectDrawSurface* m_new = nullptr;
+};
+
 // Pixels turn from the old picture to the new one in the order of their mask value, darker
 // first (brighter first when reversed), behind an edge seven levels wide; the threshold follows
 // the clock directly.
-class CUpdateMaskCross : public CTransitionTask {
+class CUpdateMaskCross : public CMaskTransition {
 public:
     CUpdateMaskCross();
 
@@ -40,10 +63,6 @@ private:
                  CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture, int reverse,
                  CTask* owner, EndCallback callback);
 
-    const CAlphaPlane* m_mask = nullptr;
-    CDirectDrawSurface* m_screen = nullptr;
-    CDirectDrawSurface* m_old = nullptr;
-    CDirectDrawSurface* m_new = nullptr;
     uint32_t m_time = 1;
     uint32_t m_start = 0;
     int m_reverse = 0;
@@ -51,7 +70,7 @@ private:
 
 // A threshold switch over 256 steps: a pixel turns once its mask value plus the step reaches
 // 255, so brighter pixels turn first; the soft form blends over the last twenty levels.
-class CUpdateImageBlind : public CTransitionTask {
+class CUpdateImageBlind : public CMaskTransition {
 public:
     CUpdateImageBlind();
 
@@ -73,16 +92,12 @@ private:
 
     int m_soft = 0;
     TransitionClock m_clock;
-    CDirectDrawSurface* m_screen = nullptr;
-    CDirectDrawSurface* m_old = nullptr;
-    CDirectDrawSurface* m_new = nullptr;
-    const CAlphaPlane* m_mask = nullptr;
     CAlphaPlane m_weights;
 };
 
 // A soft cross in two phases over 512 steps: first every pixel fades in up to its own mask
 // value, then the whole picture fills in evenly to the new one.
-class CUpdateImageCross : public CTransitionTask {
+class CUpdateImageCross : public CMaskTransition {
 public:
     CUpdateImageCross();
 
@@ -105,10 +120,6 @@ private:
                  CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture, CTask* owner,
                  EndCallback callback);
 
-    const CAlphaPlane* m_mask = nullptr;
-    CDirectDrawSurface* m_screen = nullptr;
-    CDirectDrawSurface* m_old = nullptr;
-    CDirectDrawSurface* m_new = nullptr;
     CAlphaPlane m_weights;
     TransitionClock m_clock;
     bool m_extension = false;  // the processor-extension rounding form

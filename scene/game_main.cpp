@@ -88,6 +88,8 @@ void CGameMain::Wire() {
         return App().LoadSurface(name, surface, nullptr);
     };
     services.scriptViewer = &app.GetViewerScript();
+    services.screen = app.GetDraw().GetSecondarySurface();
+    services.images.surfaceViewer = &app.GetViewerSurf();
     services.images.loadPicture = game::AppPictureLoader();
     services.images.loadAlphaPlane = [](std::string_view name, CAlphaPlane& plane) {
         return App().LoadAlphaPlane(name, plane, nullptr) == 1;

@@ -18,6 +18,7 @@ class CAlphaPlane;
 class CAnimePreloadList;
 class CObjectSurface;
 class CSpriteAnime;
+class CViewerSurf;
 
 namespace platform {
 class Random;
@@ -105,4 +106,5 @@ struct ImageServices {
     CAnimePreloadList* preloads = nullptr;
     const CSpriteAnime* sprites = nullptr;
     platform::Random* random = nullptr;
+    CViewerSurf* surfaceViewer = nullptr;  // lists the slots' and zooms' object surfaces
 };

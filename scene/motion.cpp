@@ -79,36 +79,6 @@ IntPair CMoveManager::InterpolateLinear(int t, int T, IntPair from, IntPair to) 
     return Interpolate(t, T, from, to, kEaseLinear, kEaseLinear);
 }
 
-void CMoveManager::InitMotion(MotionRecord& record, double x, double y, double vx, double vy) {
-    record.active = 1;
-    record.x = x;
-    record.y = y;
-    record.velocityX = vx;
-    record.velocityY = vy;
-}
-
-void CMoveManager::StepMotion(MotionRecord& record) {
-    record.x += record.velocityX;
-    record.y += record.velocityY;
-    if (record.frictionX == 1)
-        record.velocityX = Friction(record.velocityX);
-    if (record.frictionY == 1)
-        record.velocityY = Friction(record.velocityY);
-}
-
-double CMoveManager::Friction(double v) {
-    const double whole = std::trunc(v);
-    if (whole > 0) {
-        v -= 0.1;
-        return std::trunc(v) == 0 ? 0.0 : v;
-    }
-    if (whole < 0) {
-        v += 0.1;
-        return std::trunc(v) == 0 ? 0.0 : v;
-    }
-    return v;
-}
-
 int StepTween2(Tween2& tween, IntPair& out) {
     return Step(tween, out, [](const Tween2& t) {
         return CMoveManager::Interpolate(t.frame, t.frames, {t.fromX, t.fromY}, {t.toX, t.toY},

@@ -1,12 +1,13 @@
 #pragma once
 // Motion of the scene's pictures: the tween record that moves, scales and fades image slots and
-// zoom windows over a number of frames, its easing curves, and the velocity-and-friction motion
-// of the effect generator.
+// zoom windows over a number of frames, its easing curves, and (from the particle motion) the
+// velocity-and-friction motion of the effect generator.
 
 #include <array>
 #include <cstdint>
 
 #include "game/screen_task.h"
+#include "presentation/particle_motion.h"
 
 struct IntPair {
     int x = 0, y = 0;
@@ -35,20 +36,12 @@ struct Tween2 {
     IntPair End() const { return {toX, toY}; }
 };
 
-// The velocity-and-friction motion of one particle.
-struct MotionRecord {
-    int active = 0;
-    double x = 0, y = 0;
-    double velocityX = 0, velocityY = 0;
-    int frictionX = 0, frictionY = 0;
-};
-
 // d x t^2 / T^2, and d once t reaches T.
 double EaseIn(int t, int T, double d);
 // d - d x (t - T)^2 / T^2, and d once t reaches T.
 double EaseOut(int t, int T, double d);
 
-class CMoveManager : public CScreenTask {
+class CMoveManager : public CScreenTask, public CParticleMotion {
 public:
     CMoveManager();
 
@@ -56,12 +49,6 @@ public:
     // (0, 0) once t is not below T. Computed in 64 bits: no script value can overflow it.
     static IntPair Interpolate(int t, int T, IntPair from, IntPair to, int easeX, int easeY);
     static IntPair InterpolateLinear(int t, int T, IntPair from, IntPair to);
-
-    static void InitMotion(MotionRecord& record, double x, double y, double vx, double vy);
-    static void StepMotion(MotionRecord& record);
-    // A velocity slows by 0.1 toward 0 and stops once its whole part is 0; one between -1 and 1
-    // is left as it is.
-    static double Friction(double v);
 
 private:
     int rate_ = 30;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "game/debug_viewers.h"
 #include "game/kidoku.h"
 #include "game/option_block.h"
 #include "game/system_data.h"
@@ -17,6 +18,7 @@
 #include "scene/script_runner.h"
 #include "scene/sound_commands.h"
 #include "scene/window_commands.h"
+#include "velmora_scene/viewer_texts.h"
 
 namespace {
 
@@ -97,10 +99,28 @@ void CScenePlay::InitPlay(std::string_view name) {
     composer.LoadHighlightTable(kHighlightTable, services_.readData);
     script.Clear();
     script.Load(name.empty() ? std::string_view(kMainScript) : name);
+    if (CViewerSurf* viewer = services_.images.surfaceViewer)
+        viewer->ClearObjects();
     slots.Create(CSceneSlots::kDefaultSlots);
     zooms.Create(CSceneZooms::kDefaultZooms);
+    ListSurfacesWithViewer();
     sound.Create();
     weather = WeatherRecord{};
+}
+
+void CScenePlay::ListSurfacesWithViewer() {
+    CViewerSurf* viewer = services_.images.surfaceViewer;
+    if (!viewer)
+        return;
+    viewer->ClearSurfaces();
+    viewer->AddSurface(services_.screen, "Secondery");
+    viewer->AddSurface(&surfaces.dst, "Dst");
+    viewer->AddSurface(&surfaces.src, "Src");
+    for (int n = 0; n < CSceneWindows::kWindowCount; ++n) {
+        viewer->AddSurface(&windows.TextArea(n), viewer_texts::kTextArea);
+        viewer->AddSurface(windows.GetWindowFrame(n), viewer_texts::kWindowFrame);
+    }
+    viewer->AddSurface(&choices.TextSurface(), viewer_texts::kChoiceArea);
 }
 
 void CScenePlay::BeginPlay(std::string_view name, std::string_view save) {

@@ -51,6 +51,7 @@ struct SceneServices {
     CMessageText* messageText = nullptr;       // lays out and draws the windows' text
     CSceneWindows::PictureLoader loadPicture;  // the picture archives
     CViewerScript* scriptViewer = nullptr;     // shown every script that loads
+    CDirectDrawSurface* screen = nullptr;      // the back surface, listed with the surface viewer
     CDirectDrawSurface* countdowns = nullptr;  // the five countdown sheets, 1 s to 5 s
     CSceneChoices::PictureLoader loadImage;    // pictures kept as they are (the hit map)
     // The scene's pictures, animations and the tables the image commands consult.
@@ -205,6 +206,8 @@ private:
     // A checked save record in the place of the play.
     void ApplySave(const save_data::SaveRecord& record);
     void RestoreChannels(const std::array<SoundChannelRecord, CSceneSound::kChannelCount>& records);
+    // The play's named pictures, as the surface viewer lists them.
+    void ListSurfacesWithViewer();
     // The movie record, the bar's texts and the weather effects of a loaded game.
     void RestoreMovieAndWeather(const MovieRecord& saved);
 

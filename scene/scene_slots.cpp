@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "game/debug_viewers.h"
 #include "platform/random.h"
 #include "platform/text.h"
 #include "scene/object_surface.h"
@@ -25,6 +26,8 @@ void CSceneSlots::Create(int count) {
     for (int i = 0; i < count; ++i) {
         slots_[i].surface = std::make_unique<CObjectSurface>(services_);
         slots_[i].z = i;
+        if (services_ && services_->surfaceViewer)
+            services_->surfaceViewer->AddObject(slots_[i].surface.get());
     }
     RebuildZOrder();
     scopeLevel_ = 0;

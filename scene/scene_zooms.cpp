@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/debug_viewers.h"
 #include "scene/object_surface.h"
 
 namespace {
@@ -26,6 +27,8 @@ void CSceneZooms::Create(int count) {
         control_.CreateLayerSurface(&zoom, services_);
         control_.SetLayerRect(&zoom, 580, 430, 200, 150);
         control_.SetLayerSource(&zoom, 0, 0, 1024, 768);
+        if (services_ && services_->surfaceViewer)
+            services_->surfaceViewer->AddObject(zoom.surface.get());
     }
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/byte_io.h"
 #include "tests/game/memory_pictures.h"
+#include "tests/game/sprite_anime_files.h"
 
 namespace {
 
@@ -15,31 +15,7 @@ using game_testing::MemoryPictures;
 using game_testing::Picture;
 using game_testing::PixelOf;
 using game_testing::Rgb8;
-
-struct FrameSpec {
-    int x, y, w, h, duration;
-};
-
-// A definition file: the given frames (the rest empty), the loop limit, the picture, the blend.
-Bytes Definition(const std::vector<FrameSpec>& frames, int loopLimit, const std::string& picture,
-                 uint8_t blend = 0) {
-    Bytes bytes;
-    ByteWriter out(bytes);
-    for (int i = 0; i < SpriteAnimeDef::kFrameCount; ++i) {
-        const FrameSpec f = i < static_cast<int>(frames.size()) ? frames[i] : FrameSpec{};
-        for (int v : {f.x, f.y, f.w, f.h, 0, 0, f.duration})
-            out.WriteI32(v);
-    }
-    out.WriteI32(0);
-    out.WriteI32(loopLimit);
-    out.WriteU8(0);
-    std::array<char, 260> name{};
-    std::copy(picture.begin(), picture.end(), name.begin());
-    out.WriteBytes(std::span(reinterpret_cast<const uint8_t*>(name.data()), name.size()));
-    out.WriteU8(blend);
-    out.WriteZeros(2);
-    return bytes;
-}
+using game_testing::SpriteDefinition;
 
 class SpriteAnimeTest : public testing::Test {
 protected:
@@ -65,8 +41,8 @@ protected:
 };
 
 TEST_F(SpriteAnimeTest, AFrameStaysForItsDurationPlusOneAdvance) {
-    ASSERT_EQ(Load(Definition({{0, 0, 10, 10, 0}, {10, 0, 10, 10, 1}, {20, 0, 10, 10, 2}}, 0,
-                              "sheet.bmp")),
+    ASSERT_EQ(Load(SpriteDefinition({{0, 0, 10, 10, 0}, {10, 0, 10, 10, 1}, {20, 0, 10, 10, 2}}, 0,
+                                    "sheet.bmp")),
               1);
     EXPECT_EQ(state.active, 1);
     EXPECT_EQ(Frames(13), (std::vector<int>{0, 1, 1, 2, 2, 2, 0, 1, 1, 2, 2, 2, 0}));
@@ -74,8 +50,8 @@ TEST_F(SpriteAnimeTest, AFrameStaysForItsDurationPlusOneAdvance) {
 }
 
 TEST_F(SpriteAnimeTest, TheLoopLimitEndsTheAnimationAfterItsPasses) {
-    ASSERT_EQ(Load(Definition({{0, 0, 10, 10, 0}, {10, 0, 10, 10, 1}, {20, 0, 10, 10, 2}}, 2,
-                              "sheet.bmp")),
+    ASSERT_EQ(Load(SpriteDefinition({{0, 0, 10, 10, 0}, {10, 0, 10, 10, 1}, {20, 0, 10, 10, 2}}, 2,
+                                    "sheet.bmp")),
               1);
     CDirectDrawSurface target;
     ASSERT_EQ(target.Create(40, 20, kSystemMemory), 0);
@@ -88,7 +64,7 @@ TEST_F(SpriteAnimeTest, TheLoopLimitEndsTheAnimationAfterItsPasses) {
     EXPECT_EQ(state.active, 0);
     EXPECT_EQ(anime.Draw(state, &target, 0, 0, 1), 0);
     // A new animation in the same record runs its passes again.
-    ASSERT_EQ(Load(Definition({{0, 0, 10, 10, 0}}, 1, "sheet.bmp")), 1);
+    ASSERT_EQ(Load(SpriteDefinition({{0, 0, 10, 10, 0}}, 1, "sheet.bmp")), 1);
     anime.Advance(state);
     EXPECT_EQ(state.active, 1);
     anime.Advance(state);
@@ -97,7 +73,7 @@ TEST_F(SpriteAnimeTest, TheLoopLimitEndsTheAnimationAfterItsPasses) {
 
 TEST_F(SpriteAnimeTest, AnEmptyFirstFrameIsShownAfterEachPassAndDrawsNothing) {
     ASSERT_EQ(
-        Load(Definition(
+        Load(SpriteDefinition(
             {{}, {0, 0, 10, 10, 0}, {10, 0, 10, 10, 0}, {20, 0, 10, 10, 0}, {0, 0, 10, 10, 0}}, 0,
             "sheet.bmp")),
         1);
@@ -114,9 +90,9 @@ TEST_F(SpriteAnimeTest, AnEmptyFirstFrameIsShownAfterEachPassAndDrawsNothing) {
 }
 
 TEST_F(SpriteAnimeTest, AMissingPictureLeavesItStoppedAndAShortFileIsRefused) {
-    EXPECT_EQ(Load(Definition({{0, 0, 10, 10, 0}}, 0, "absent.bmp")), 1);
+    EXPECT_EQ(Load(SpriteDefinition({{0, 0, 10, 10, 0}}, 0, "absent.bmp")), 1);
     EXPECT_EQ(state.active, 0);
-    Bytes shortFile = Definition({{0, 0, 10, 10, 0}}, 0, "sheet.bmp");
+    Bytes shortFile = SpriteDefinition({{0, 0, 10, 10, 0}}, 0, "sheet.bmp");
     shortFile.resize(SpriteAnimeDef::kFileSize - 1);
     EXPECT_EQ(Load(shortFile), 0);
     EXPECT_EQ(state.active, 0);

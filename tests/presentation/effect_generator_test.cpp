@@ -8,9 +8,17 @@
 
 #include "platform/headless/headless_backend.h"
 #include "platform/random.h"
+#include "tests/game/memory_pictures.h"
+#include "tests/game/sprite_anime_files.h"
 
 namespace {
 
+using game_testing::FrameSpec;
+using game_testing::MemoryPictures;
+using game_testing::Picture;
+using game_testing::PixelOf;
+using game_testing::Rgb8;
+using game_testing::SpriteDefinition;
 using platform::headless::HeadlessBackend;
 
 EffectEmitter Periodic(int period, int amount) {
@@ -29,7 +37,7 @@ EffectEmitter Periodic(int period, int amount) {
 int ActiveObjects(const CEffectObjectManager& manager) {
     int n = 0;
     for (int i = 0; i < CEffectObjectManager::kObjectCount; ++i)
-        n += manager.GetObject(i).active;
+        n += manager.GetObject(i).anime.active;
     return n;
 }
 
@@ -137,9 +145,9 @@ TEST_F(EffectObjectManagerTest, ALaunchedObjectSetsOffInItsDirection) {
         e.frictionX = 1;
         manager.SetEmitter(0, e);
         manager.Emit(0);
-        EXPECT_DOUBLE_EQ(manager.GetObject(0).velocityX, c.vx);
-        EXPECT_DOUBLE_EQ(manager.GetObject(0).velocityY, c.vy);
-        EXPECT_EQ(manager.GetObject(0).frictionX, 1);
+        EXPECT_DOUBLE_EQ(manager.GetMotion(0).velocityX, c.vx);
+        EXPECT_DOUBLE_EQ(manager.GetMotion(0).velocityY, c.vy);
+        EXPECT_EQ(manager.GetMotion(0).frictionX, 1);
     }
     // Without launch the object stays put.
     manager.Clear();
@@ -148,8 +156,105 @@ TEST_F(EffectObjectManagerTest, ALaunchedObjectSetsOffInItsDirection) {
     still.velocity = 5;
     manager.SetEmitter(0, still);
     manager.Emit(0);
-    EXPECT_EQ(manager.GetObject(0).velocityX, 0.0);
-    EXPECT_EQ(manager.GetObject(0).velocityY, 0.0);
+    EXPECT_EQ(manager.GetMotion(0).velocityX, 0.0);
+    EXPECT_EQ(manager.GetMotion(0).velocityY, 0.0);
+}
+
+// Templates drawn on a display of their own: a sheet of a red and a green 10 x 10 frame.
+class EffectDrawingTest : public testing::Test {
+protected:
+    EffectDrawingTest() {
+        platform::GlobalRandom().Seed(7);
+        pictures.Add("sheet.bmp", Picture(20, 10, 200, 0, 0, 255));
+        pictures.Add("green.bmp", Picture(10, 10, 0, 200, 0, 255));
+        EXPECT_EQ(target.Create(100, 100, kSystemMemory), 0);
+    }
+
+    int Load(int index, const std::vector<FrameSpec>& frames, int loops,
+             const std::string& picture = "sheet.bmp") {
+        pictures.Add("effect.dat", SpriteDefinition(frames, loops, picture));
+        return manager.LoadTemplate(index, "effect.dat", pictures.Reader(), pictures.Loader());
+    }
+    // An emitter of one object at (10, 20) that sets off down the screen at 3 pixels a frame.
+    void LaunchDown(int templateIndex) {
+        EffectEmitter e;
+        e.areaX = 10;
+        e.areaY = 20;
+        e.areaW = 1;
+        e.areaH = 1;
+        e.templateIndex = templateIndex;
+        e.moving = 1;
+        e.launch = 1;
+        e.direction = 0;
+        e.velocity = 3;
+        manager.SetEmitter(0, e);
+        ASSERT_EQ(manager.Emit(0), 1);
+    }
+
+    MemoryPictures pictures;
+    CDirectDrawSurface target;
+    CEffectObjectManager manager;
+};
+
+TEST_F(EffectDrawingTest, AnObjectMovesAndIsDrawnWithItsTemplatesAnimation) {
+    ASSERT_EQ(Load(2, {{0, 0, 10, 10, 0}}, 1), 1);
+    EXPECT_EQ(manager.GetTemplate(2).used, 1);
+    LaunchDown(2);
+
+    manager.DrawObjects(&target);
+    EXPECT_EQ(manager.GetObject(0).x, 10);
+    EXPECT_EQ(manager.GetObject(0).y, 23);
+    EXPECT_EQ(PixelOf(target, 10, 23), (Rgb8{200, 0, 0}));
+    EXPECT_EQ(PixelOf(target, 10, 22), (Rgb8{0, 0, 0}));
+    EXPECT_EQ(PixelOf(target, 19, 32), (Rgb8{200, 0, 0}));
+    // The object's animation runs on its own: the template's stays at its start.
+    EXPECT_EQ(manager.GetTemplate(2).anime.loops, 0);
+    // Its one pass counted, the next draw ends the animation and frees the object.
+    manager.DrawObjects(&target);
+    EXPECT_EQ(manager.GetObject(0).anime.active, 0);
+    EXPECT_EQ(manager.GetObject(0).y, 26);
+    manager.DrawObjects(&target);
+    EXPECT_EQ(manager.GetObject(0).y, 26) << "a free object neither moves nor draws";
+}
+
+TEST_F(EffectDrawingTest, PhaseOneDrawsOnlyWhenEnabledWithATarget) {
+    ASSERT_EQ(Load(0, {{0, 0, 10, 10, 0}}, 0), 1);
+    LaunchDown(0);
+    struct Case {
+        int enabled;
+        bool target;
+        int y;
+    };
+    const Case cases[] = {{0, true, 20}, {1, false, 20}, {1, true, 23}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.enabled << " " << c.target);
+        manager.SetEnabled(c.enabled);
+        manager.SetTarget(c.target ? &target : nullptr);
+        manager.Run(1);
+        EXPECT_EQ(manager.GetObject(0).y, c.y);
+    }
+    EXPECT_EQ(PixelOf(target, 10, 23), (Rgb8{200, 0, 0}));
+}
+
+TEST_F(EffectDrawingTest, TemplatesLoadInRangeAndClearReleasesTheirPictures) {
+    EXPECT_EQ(Load(-1, {{0, 0, 10, 10, 0}}, 0), 0);
+    EXPECT_EQ(Load(10, {{0, 0, 10, 10, 0}}, 0), 0);
+    EXPECT_EQ(manager.LoadTemplate(0, "absent.dat", pictures.Reader(), pictures.Loader()), 0);
+    EXPECT_EQ(manager.GetTemplate(0).used, 0);
+
+    ASSERT_EQ(Load(9, {{0, 0, 10, 10, 0}}, 0), 1);
+    ASSERT_EQ(Load(9, {{0, 0, 10, 10, 0}}, 0, "green.bmp"), 1);
+    EXPECT_EQ(manager.GetTemplate(9).picture.GetWidth(), 10) << "the reload replaced the sheet";
+    LaunchDown(9);
+    manager.DrawObjects(&target);
+    EXPECT_EQ(PixelOf(target, 10, 23), (Rgb8{0, 200, 0}));
+
+    manager.Clear();
+    EXPECT_EQ(manager.GetTemplate(9).used, 0);
+    EXPECT_EQ(manager.GetTemplate(9).anime.picture, nullptr);
+    EXPECT_EQ(manager.GetTemplate(9).picture.GetDDSurface(), nullptr);
+    EXPECT_EQ(manager.GetObject(0).anime.active, 0);
+    EXPECT_EQ(manager.GetMotion(0).active, 0);
 }
 
 // A particle that counts the phases it ran.

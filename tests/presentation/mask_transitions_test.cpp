@@ -1,5 +1,6 @@
 #include "presentation/mask_transitions.h"
 
+#include <functional>
 #include <optional>
 
 #include "engine/pixel_format.h"
@@ -232,6 +233,46 @@ TEST_P(ImageCrossTest, WeightsAt255AreTheMaskAndAt511Full) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ImageCrossTest,
+                         testing::ValuesIn(engine_testing::kDrawableScreenFormats), FormatName);
+
+// What the threshold switch and the soft cross share: until their first step the old picture
+// shows, and a skip shows the new one and calls back once.
+using SteppedMaskTest = MaskTest;
+
+TEST_P(SteppedMaskTest, TheOldPictureShowsUntilTheFirstStepAndASkipShowsTheNew) {
+    WithApp([&] {
+        CAlphaPlane mask;
+        MakeMask(mask, 255);
+        CUpdateImageBlind blind;
+        CUpdateImageCross cross;
+        // Ten milliseconds a step for both.
+        const std::function<void()> starts[] = {
+            [&] {
+                blind.Start(2560, &mask, screen, &oldPicture, &newPicture, 0, &owner,
+                            &Owner::OnDone);
+            },
+            [&] {
+                cross.Start(5120, &mask, screen, &oldPicture, &newPicture, &owner, &Owner::OnDone);
+            },
+        };
+        CMaskTransition* const runs[] = {&blind, &cross};
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            owner.calls = 0;
+            screen->Fill(7, 7, 7);
+            starts[i]();
+            Frame(9);
+            EXPECT_EQ(At(512, 384), Old());
+            Click(*runs[i]);
+            Frame(1);
+            EXPECT_EQ(At(512, 384), New());
+            EXPECT_EQ(owner.calls, 1);
+            EXPECT_EQ(runs[i]->IsRunning(), 0);
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SteppedMaskTest,
                          testing::ValuesIn(engine_testing::kDrawableScreenFormats), FormatName);
 
 using DirectionTest = MaskTest;

@@ -58,20 +58,4 @@ TEST(Tween, TheSingleValueTweenIsLinear) {
     EXPECT_EQ(values, (std::vector<int>{255, 204, 153, 102, 51, 0}));
 }
 
-TEST(MoveManager, FrictionSlowsByATenthAndStopsBelowOne) {
-    EXPECT_NEAR(CMoveManager::Friction(2.05), 1.95, 1e-9);
-    EXPECT_NEAR(CMoveManager::Friction(-2.05), -1.95, 1e-9);
-    EXPECT_EQ(CMoveManager::Friction(1.05), 0.0);
-    EXPECT_EQ(CMoveManager::Friction(-1.05), 0.0);
-    EXPECT_EQ(CMoveManager::Friction(0.5), 0.5);
-    MotionRecord record;
-    CMoveManager::InitMotion(record, 10, 20, 3.0, -0.5);
-    record.frictionX = 1;
-    CMoveManager::StepMotion(record);
-    EXPECT_DOUBLE_EQ(record.x, 13);
-    EXPECT_DOUBLE_EQ(record.y, 19.5);
-    EXPECT_NEAR(record.velocityX, 2.9, 1e-9);
-    EXPECT_DOUBLE_EQ(record.velocityY, -0.5);
-}
-
 }  // namespace

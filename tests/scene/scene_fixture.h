@@ -12,6 +12,7 @@
 
 #include "engine/direct_draw_manager.h"
 #include "engine/direct_draw_surface.h"
+#include "game/debug_viewers.h"
 #include "game/kidoku.h"
 #include "game/option_block.h"
 #include "game/system_data.h"
@@ -308,6 +309,8 @@ public:
         services.baseFolder = Base();
         services.host = &host;
         services.messageText = &messageText;
+        services.screen = &screen;
+        services.images.surfaceViewer = &surfaceViewer;
         play.Attach(std::move(services));
     }
     platform::headless::HeadlessBackend& Backend() { return backend_; }
@@ -338,6 +341,7 @@ public:
     CMessageText messageText;
     // Has no pixels: the windows draw nothing, but their text is revealed as on the screen.
     CDirectDrawSurface screen;
+    CViewerSurf surfaceViewer;
     CScenePlay play{variables};
 
 private:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/scene/scene_fixture.h"
+#include "velmora_scene/viewer_texts.h"
 
 namespace {
 
@@ -75,6 +76,36 @@ TEST_F(ScenePlayTest, APlayStartsAfreshFromMainTxt) {
     play.BeginPlay("other.txt", {});
     Frame();
     EXPECT_EQ(Value("z"), 1);
+}
+
+TEST_F(ScenePlayTest, EachPlayListsItsPicturesWithTheSurfaceViewerAfresh) {
+    for (int play_number = 0; play_number < 2; ++play_number) {
+        SCOPED_TRACE(play_number);
+        Begin("text");
+        ASSERT_EQ(surfaceViewer.GetObjectCount(),
+                  CSceneSlots::kDefaultSlots + CSceneZooms::kDefaultZooms);
+        EXPECT_EQ(surfaceViewer.GetObject(0), play.slots.Get(0)->surface.get());
+        EXPECT_EQ(surfaceViewer.GetObject(CSceneSlots::kDefaultSlots),
+                  play.zooms.Get(0)->surface.get());
+
+        struct Listed {
+            const CDirectDrawSurface* surface;
+            std::string name;
+        };
+        std::vector<Listed> expected = {
+            {&screen, "Secondery"}, {&play.surfaces.dst, "Dst"}, {&play.surfaces.src, "Src"}};
+        for (int n = 0; n < CSceneWindows::kWindowCount; ++n) {
+            expected.push_back({&play.windows.TextArea(n), viewer_texts::kTextArea});
+            expected.push_back({play.windows.GetWindowFrame(n), viewer_texts::kWindowFrame});
+        }
+        expected.push_back({&play.choices.TextSurface(), viewer_texts::kChoiceArea});
+        ASSERT_EQ(surfaceViewer.GetSurfaceCount(), static_cast<int>(expected.size()));
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const int n = static_cast<int>(i);
+            EXPECT_EQ(surfaceViewer.GetSurface(n), expected[i].surface) << i;
+            EXPECT_EQ(surfaceViewer.GetSurfaceName(n), expected[i].name) << i;
+        }
+    }
 }
 
 TEST_F(ScenePlayTest, SkipAndAutoRequestsAreGrantedOrDroppedAtTheNextUpdate) {
