@@ -222,6 +222,9 @@ public:
     // The title screen, with its intro when `intro` is 0. Virtual: the scene's return to the
     // title is checked by a game that records which start was asked for.
     virtual void StartTitle(int intro);
+    // The title leaves the run for a play: its pending fade or wait no longer calls it back,
+    // and its intro stops. Nothing when it does not run.
+    void LeaveTitle();
     // The yes/no dialog runs, shows its question, and the answer it took last.
     bool IsQuestionRunning();
     bool IsQuestionShown() const;

@@ -338,6 +338,10 @@ void CGameApp::StartTitle(int intro) {
     title_->Start(intro);
 }
 
+void CGameApp::LeaveTitle() {
+    title_->Leave();
+}
+
 bool CGameApp::IsQuestionRunning() {
     return GetTaskList().IsLinked(yesNo_.get());
 }

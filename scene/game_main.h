@@ -98,6 +98,8 @@ public:
     // the play's place; 1 on success, 0 in an extras mode or for a missing or damaged save.
     int SaveGame(std::string_view name) override;
     int LoadGame(std::string_view name) override;
+    // 1 when StartPlay could load "save\`name`" (read and checked, nothing restored).
+    int CanLoadGame(std::string_view name);
     // The quick save and the save taken at the last choice, loaded; 0 in an extras mode.
     int QuickLoad() { return LoadGame("saveq.sav"); }
     int LoadLastChoice() { return LoadGame("save_sel.sav"); }
