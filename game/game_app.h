@@ -231,6 +231,11 @@ public:
     int QuestionAnswer() const;
     // Opens the yes/no dialog with `question`; 1 when it opened.
     int AskQuestion(int question);
+    // The number of the question asked or answered last; each question has its own.
+    int QuestionNumber() const;
+    // The answer (1 yes, 3 no) to question `number` once it is no longer shown; 0 while it is,
+    // and for an earlier question whose answer a later one replaced.
+    int AnswerTo(int number) const;
     // Opens the screen `screen` over the scene, which becomes its owner and is started again
     // when it closes; 1 when it opened.
     int OpenSceneScreen(SceneScreen screen);
@@ -322,6 +327,7 @@ private:
     void LogFileError(std::string_view text, std::string_view detail);
 
     int quitRequest_ = 0;
+    int quitQuestion_ = 0;  // the dialog's number of the quit question asked last
     std::unique_ptr<platform::InstanceLock> instanceLock_;
     int screenWidth_ = kScreenWidth;
     int screenHeight_ = kScreenHeight;

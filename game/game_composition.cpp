@@ -271,7 +271,7 @@ bool CGameApp::StepFrame() {
 
     if (quitRequest_ == 1 && yesNo_->m_shown == 0) {
         RequestQuit(0);
-        if (yesNo_->m_answer == CYesNoManager::kYes) {
+        if (AnswerTo(quitQuestion_) == CYesNoManager::kYes) {
             yesNo_->m_answer = 0;
             return false;
         }
@@ -293,6 +293,8 @@ void CGameApp::RequestQuit(int request) {
         return;
     if (!yesNo_->Open(QuitQuestionType()))
         quitRequest_ = 0;
+    else
+        quitQuestion_ = yesNo_->m_asked;
 }
 
 int CGameApp::QuitQuestionType() const {
@@ -391,5 +393,15 @@ void CGameApp::CloseSubScreens() {
 }
 
 int CGameApp::QuestionAnswer() const {
+    return yesNo_->m_answer;
+}
+
+int CGameApp::QuestionNumber() const {
+    return yesNo_->m_asked;
+}
+
+int CGameApp::AnswerTo(int number) const {
+    if (yesNo_->m_shown || number == 0 || yesNo_->m_asked != number)
+        return 0;
     return yesNo_->m_answer;
 }

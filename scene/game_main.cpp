@@ -358,6 +358,10 @@ int CGameMain::OpenQuestion(int question) {
     return App().AskQuestion(question);
 }
 
+int CGameMain::QuestionNumber() const {
+    return App().QuestionNumber();
+}
+
 bool CGameMain::IsSceneRunning() const {
     return g_pGameApp && g_pGameApp->GetTaskList().IsLinked(this);
 }

@@ -98,6 +98,14 @@ public:
     // the play's place; 1 on success, 0 in an extras mode or for a missing or damaged save.
     int SaveGame(std::string_view name) override;
     int LoadGame(std::string_view name) override;
+    // The title question of AskTitleReturn that waits for its answer, for the screens over the
+    // scene: pending until cleared, and the number of the dialog's question it waits for.
+    int IsTitleQuestionPending() const { return play_.advance.titleReturnPending; }
+    int TitleQuestionNumber() const { return play_.advance.titleQuestion; }
+    void ClearTitleQuestion() { play_.advance.titleReturnPending = 0; }
+    // Asks whether to go back to the title, the answer to be taken by the scene or the screen
+    // over it; 1 when asked.
+    int AskTitleReturn() { return play_.AskTitleReturn(); }
     // 1 when StartPlay could load "save\`name`" (read and checked, nothing restored).
     int CanLoadGame(std::string_view name);
     // The quick save and the save taken at the last choice, loaded; 0 in an extras mode.
@@ -178,6 +186,7 @@ private:
     void ResumeOverlays() override;
     int OpenScreen(SceneScreen screen) override;
     int OpenQuestion(int question) override;
+    int QuestionNumber() const override;
     void DeleteSave(std::string_view name) override;
     bool IsMovieFinished() override { return true; }
     void OnPlayEnded() override;

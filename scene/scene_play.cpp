@@ -527,6 +527,7 @@ int CScenePlay::AskTitleReturn() {
     if (!host->OpenQuestion(question))
         return 0;
     advance.titleReturnPending = 1;
+    advance.titleQuestion = host->QuestionNumber();
     return 1;
 }
 

@@ -10,6 +10,7 @@
 #include "game/game_utils.h"
 #include "platform/messages.h"
 #include "presentation/transitions.h"
+#include "scene/game_main.h"
 #include "screens/yes_no_dialog.h"
 
 namespace {
@@ -164,4 +165,31 @@ int CScreenBase::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intp
             m_clicked = 1;
     }
     return CScreenTask::WndProc(hwnd, msg, wParam, lParam);
+}
+
+int CScreenBase::WndProcClosingOnRight(WindowHandle hwnd, uint32_t msg, uintptr_t wParam,
+                                       intptr_t lParam, RightButtonRule rule) {
+    if (msg == platform::WM_RBUTTONDOWN) {
+        if (rule.taken)
+            return 1;
+    } else if (msg == platform::WM_RBUTTONUP && !IsDialogShown()) {
+        m_state = rule.closeState;
+        if (rule.taken)
+            return 1;
+    }
+    return CScreenBase::WndProc(hwnd, msg, wParam, lParam);
+}
+
+bool CScreenBase::SettleTitleQuestion() {
+    if (!g_pGameApp)
+        return false;
+    CGameMain& scene = g_pGameApp->GetScene();
+    if (!scene.IsTitleQuestionPending() || IsDialogShown())
+        return false;
+    scene.ClearTitleQuestion();
+    // The answer of a question the screen asked since (overwrite, load, ...) is not this one's.
+    if (g_pGameApp->AnswerTo(scene.TitleQuestionNumber()) != CYesNoManager::kYes)
+        return false;
+    scene.ReturnToTitle();
+    return true;
 }
