@@ -167,6 +167,9 @@ void CTitle::RunState() {
                 ShowPicture(title_texts::kBrandLogo, 500);
                 m_state = 2;
             } else {
+                // The movie covers the screen; once it ends its last frame stays, not the
+                // picture of an earlier intro.
+                m_background.Release();
                 movie.Play(LogoMovieName());
                 movie.m_skippable = 1;
                 m_state = 3;

@@ -14,12 +14,14 @@
 #include "game/variable_list.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/messages.h"
+#include "presentation/movie_player.h"
 #include "presentation/transitions.h"
 #include "scene/game_main.h"
 #include "screens/time_wait.h"
 #include "screens/yes_no_dialog.h"
 #include "tests/game/game_folder.h"
 #include "tests/screens/dialog_answer.h"
+#include "tests/support/build_folder.h"
 #include "tools/demo_sounds/sound_encoders.h"
 #include "tools/demo_sounds/synth.h"
 
@@ -182,6 +184,32 @@ TEST_F(TitleTest, TheFirstIntroRunsWholeAndALaterOneJumpsToTheMenuOnAClick) {
         ASSERT_TRUE(RunUntil(
             game, [&] { return AtMenu(game); }, 40000, 5));
         EXPECT_LT(GetTime() - again, 1500u) << "a click jumps to the menu";
+    });
+}
+
+TEST_F(TitleTest, TheLogoMovieOpensTheIntroAndAClickSkipsOnlyTheMovieAtTheFirstStart) {
+    if (!folder_.UseBuiltDemo())
+        GTEST_SKIP() << "the demo game is not built";
+    const std::filesystem::path built = test_support::BinaryDir() / "demo";
+    folder_.movieIni = "mpg";
+    std::filesystem::copy(built / "movie", folder_.game() / "movie",
+                          std::filesystem::copy_options::recursive);
+    Play([&](TitleGame& game) {
+        CTitle& title = game.GetTitleScreen();
+        CMovieDxShow& movie = game.GetMovie();
+        game.StepFrame();
+        game.StepFrame();
+        ASSERT_EQ(title.m_state, 3) << "the title waits for its movie";
+        EXPECT_EQ(movie.m_finished, 0);
+        EXPECT_EQ(movie.GetPath().filename().string(), "varko_m.mpg");
+        for (int frame = 0; frame < 5; ++frame)
+            game.StepFrame();
+        EXPECT_EQ(title.m_state, 3) << "as long as it plays";
+        Click(0, 0);
+        game.StepFrame();
+        game.StepFrame();
+        EXPECT_EQ(movie.m_skipped, 1);
+        EXPECT_EQ(title.m_state, 4) << "the first warning fades in, not the menu";
     });
 }
 
