@@ -252,6 +252,29 @@ TEST_F(TitleTest, TheEndOfTheTitleMusicPlaysTheIntroAgainButAMissingOneDoesNot) 
     });
 }
 
+TEST_F(TitleTest, BackFromTheLoadScreenWithoutASaveTheMenuComesBackWithoutItsBuild) {
+    GiveTitleMusic(20000);
+    Play([&](TitleGame& game) {
+        game.GetVariables().SetValue("g_first", 1);
+        CTitle& title = game.GetTitleScreen();
+        Restart(game, 1);
+        ASSERT_TRUE(RunUntil(
+            game, [&] { return AtMenu(game); }, 2000));
+        // What the load screen's end leaves: the title back in its run, asked for no save.
+        title.m_state = CTitle::kBackFromLoadState;
+        bool built = false;
+        ASSERT_TRUE(RunUntil(
+            game,
+            [&] {
+                built = built || (title.m_state > 8 && title.m_state < 18);
+                return AtMenu(game);
+            },
+            1000));
+        EXPECT_FALSE(built) << "no button-by-button build";
+        EXPECT_TRUE(game.GetScene().IsSystemSoundPlaying(CTitle::kMusicChannel));
+    });
+}
+
 TEST_F(TitleTest, WithoutTitleMusicTheMenuStays) {
     Play([&](TitleGame& game) {
         game.GetVariables().SetValue("g_first", 1);
