@@ -1,7 +1,7 @@
 // The start of the game as the player waits for it: from constructing the game application on
 // the built demo folder to the first presented frame of the intro (the title starts on its logo
 // movie, as every start does), on the headless backend. The goal is under 300 ms; measured:
-// 146 to 188 ms (RelWithDebInfo, the shared build machine under load). The resident memory
+// 146 to 203 ms (RelWithDebInfo, the shared build machine under load). The resident memory
 // once the menu shows is reported as a counter of one more start run to the menu: about
 // 133 MiB for the whole benchmark process.
 
