@@ -241,12 +241,20 @@ public:
     // The title screen, with its intro when `intro` is 0. Virtual: the scene's return to the
     // title is checked by a game that records which start was asked for.
     virtual void StartTitle(int intro);
+    // The title leaves the run for a play: its pending fade or wait no longer calls it back,
+    // and its intro stops. Nothing when it does not run.
+    void LeaveTitle();
     // The yes/no dialog runs, shows its question, and the answer it took last.
     bool IsQuestionRunning();
     bool IsQuestionShown() const;
     int QuestionAnswer() const;
     // Opens the yes/no dialog with `question`; 1 when it opened.
     int AskQuestion(int question);
+    // The number of the question asked or answered last; each question has its own.
+    int QuestionNumber() const;
+    // The answer (1 yes, 3 no) to question `number` once it is no longer shown; 0 while it is,
+    // and for an earlier question whose answer a later one replaced.
+    int AnswerTo(int number) const;
     // Opens the screen `screen` over the scene, which becomes its owner and is started again
     // when it closes; 1 when it opened.
     int OpenSceneScreen(SceneScreen screen);
@@ -345,6 +353,7 @@ private:
     void LeaveFullScreen();
 
     int quitRequest_ = 0;
+    int quitQuestion_ = 0;  // the dialog's number of the quit question asked last
     std::unique_ptr<platform::InstanceLock> instanceLock_;
     int screenWidth_ = kScreenWidth;
     int screenHeight_ = kScreenHeight;

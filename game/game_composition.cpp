@@ -271,7 +271,7 @@ bool CGameApp::StepFrame() {
 
     if (quitRequest_ == 1 && yesNo_->m_shown == 0) {
         RequestQuit(0);
-        if (yesNo_->m_answer == CYesNoManager::kYes) {
+        if (AnswerTo(quitQuestion_) == CYesNoManager::kYes) {
             yesNo_->m_answer = 0;
             return false;
         }
@@ -293,6 +293,8 @@ void CGameApp::RequestQuit(int request) {
         return;
     if (!yesNo_->Open(QuitQuestionType()))
         quitRequest_ = 0;
+    else
+        quitQuestion_ = yesNo_->m_asked;
 }
 
 int CGameApp::QuitQuestionType() const {
@@ -336,6 +338,10 @@ int CGameApp::LoadSystemButtons() {
 
 void CGameApp::StartTitle(int intro) {
     title_->Start(intro);
+}
+
+void CGameApp::LeaveTitle() {
+    title_->Leave();
 }
 
 bool CGameApp::IsQuestionRunning() {
@@ -518,4 +524,14 @@ int CGameApp::DoCommand(int code, int pressed) {
             break;
     }
     return 1;
+}
+
+int CGameApp::QuestionNumber() const {
+    return yesNo_->m_asked;
+}
+
+int CGameApp::AnswerTo(int number) const {
+    if (yesNo_->m_shown || number == 0 || yesNo_->m_asked != number)
+        return 0;
+    return yesNo_->m_answer;
 }

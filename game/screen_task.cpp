@@ -1,6 +1,7 @@
 #include "game/screen_task.h"
 
 #include "engine/qlm_app.h"
+#include "game/game_app.h"
 #include "platform/messages.h"
 
 CScreenTask::CScreenTask() {
@@ -77,7 +78,10 @@ int CScreenTask::Restart() {
 int CScreenTask::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     const bool click = (msg == platform::WM_KEYUP && wParam == platform::VK_RETURN) ||
                        msg == platform::WM_LBUTTONUP || msg == platform::WM_RBUTTONUP;
-    if (click && inputEnabled_ == 1) {
+    // A click while the yes/no dialog asks its question answers the question; it is no click
+    // for the fade, wait or scene below, which would otherwise be skipped by the same press.
+    const bool underDialog = g_pGameApp && g_pGameApp->IsQuestionShown();
+    if (click && inputEnabled_ == 1 && !underDialog) {
         clicked_ = 1;
         decided_ = 1;
     }

@@ -66,7 +66,8 @@ public:
     uint32_t GetStartPriority() const { return priority_; }
 
     // Enter released, or a left or right button released, sets clicked and decided while input
-    // is enabled. Answers 0 always, so later receivers see the message too.
+    // is enabled and the yes/no dialog is not shown. Answers 0 always, so later receivers see
+    // the message too.
     int WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
 
 protected:

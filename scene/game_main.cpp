@@ -111,6 +111,8 @@ void CGameMain::Wire() {
 void CGameMain::StartPlay(std::string_view script, std::string_view save) {
     Wire();
     CGameApp& app = App();
+    // A play never runs under the title: the two would share the screen and the fades.
+    app.LeaveTitle();
     Start(kScreenPriority);
     play_.advance.clickState = CSceneAdvance::kNoClick;
     App().GetDrawMessage().Start(App().GetDraw().GetSecondarySurface());
@@ -417,6 +419,10 @@ int CGameMain::OpenQuestion(int question) {
     return App().AskQuestion(question);
 }
 
+int CGameMain::QuestionNumber() const {
+    return App().QuestionNumber();
+}
+
 bool CGameMain::IsSceneRunning() const {
     return g_pGameApp && g_pGameApp->GetTaskList().IsLinked(this);
 }
@@ -485,6 +491,11 @@ int CGameMain::SaveGame(std::string_view name) {
 
 int CGameMain::LoadGame(std::string_view name) {
     return play_.ReadSave(name);
+}
+
+int CGameMain::CanLoadGame(std::string_view name) {
+    Wire();
+    return play_.CheckSave(name);
 }
 
 void CGameMain::DeleteSave(std::string_view name) {

@@ -120,6 +120,13 @@ public:
     // Deletes "save\`name`"; a name with a folder in it deletes nothing.
     void DeleteSave(std::string_view name) override;
 
+    // The title question of AskTitleReturn that waits for its answer, for the screens over the
+    // scene: pending until cleared, and the number of the dialog's question it waits for.
+    int IsTitleQuestionPending() const { return play_.advance.titleReturnPending; }
+    int TitleQuestionNumber() const { return play_.advance.titleQuestion; }
+    void ClearTitleQuestion() { play_.advance.titleReturnPending = 0; }
+    // 1 when StartPlay could load "save\`name`" (read and checked, nothing restored).
+    int CanLoadGame(std::string_view name);
     // The quick save and the save taken at the last choice, loaded; 0 in an extras mode.
     int QuickLoad() { return LoadGame("saveq.sav"); }
     int LoadLastChoice() { return LoadGame("save_sel.sav"); }
@@ -225,6 +232,7 @@ private:
     void ResumeOverlays() override;
     int OpenScreen(SceneScreen screen) override;
     int OpenQuestion(int question) override;
+    int QuestionNumber() const override;
     bool IsMovieFinished() override { return true; }
     void OnPlayEnded() override;
 

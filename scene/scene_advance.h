@@ -35,6 +35,7 @@ public:
     int arrowKey = 0;  // 0 none, 1 left, 2 right, 3 up, 4 down
     int barShown = 0;  // the script allows the button bar (SystemIcon)
     int titleReturnPending = 0;
+    int titleQuestion = 0;  // the number of the dialog's question the pending flag waits for
     int quickSavePending = 0;
     int saveRunPending = 0;  // SaveRun opened the save screen; cleared when it closes
     int voiceOnLine = 0;     // a voice started with the current line

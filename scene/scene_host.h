@@ -44,6 +44,9 @@ public:
     virtual int OpenScreen(SceneScreen screen) = 0;
     // Opens the yes/no dialog with question `question`; 1 when it opened.
     virtual int OpenQuestion(int question) = 0;
+    // The number of the question the dialog asked or answered last (each one has its own), so
+    // that an answer is taken only by whoever asked that question; 0 without a dialog.
+    virtual int QuestionNumber() const { return 0; }
     // Saved games of the "save\" folder; 1 on success.
     virtual int SaveGame(std::string_view name) = 0;
     virtual int LoadGame(std::string_view name) = 0;

@@ -549,6 +549,7 @@ int CScenePlay::AskTitleQuestion() {
     if (!host->OpenQuestion(question))
         return 0;
     advance.titleReturnPending = 1;
+    advance.titleQuestion = host->QuestionNumber();
     return 1;
 }
 
@@ -557,7 +558,8 @@ int CScenePlay::AnswerTitleQuestion() {
     if (!advance.titleReturnPending || !host || host->IsDialogShown())
         return 0;
     advance.titleReturnPending = 0;
-    if (host->DialogAnswer() != kDialogYes)
+    // The answer of a question asked since (an overwrite, a load...) is not this one's.
+    if (host->QuestionNumber() != advance.titleQuestion || host->DialogAnswer() != kDialogYes)
         return 0;
     ReturnToTitle();
     return 1;

@@ -151,6 +151,9 @@ public:
     // load of any other file deletes "save_sel.sav". 0 for a missing file or in an extras mode,
     // and 0 with a line in the log for a short or damaged one: the play then goes on unchanged.
     int ReadSave(std::string_view name);
+    // ReadSave's reading and checks without the restore: 1 when "save\`name`" could be
+    // loaded, 0 (logged when damaged) when a load of it would be refused.
+    int CheckSave(std::string_view name);
     // The checks and the restore of ReadSave over the bytes of a file; `record` is scratch.
     // Reads "save\`name`" into `record` for the save screen's summary: 1 only for a whole
     // file, so a missing, short or damaged one shows as an empty slot. Logs nothing, since the
@@ -202,6 +205,11 @@ private:
     void EndChoiceList();
     void UpdateWaitsAndScript();
     // What makes a saved game unusable (empty when it is sound), read into `record`.
+    // Reads "save\`name`" into `record` and checks it whole; a damaged file is logged.
+    bool ReadSoundSave(std::string_view name, save_data::SaveRecord& record);
+    // FindSaveFault, with the fault logged under the save's name; true when sound.
+    bool CheckSaveBytes(std::span<const uint8_t> bytes, save_data::SaveRecord& record,
+                        std::string_view name) const;
     std::string FindSaveFault(std::span<const uint8_t> bytes, save_data::SaveRecord& record) const;
     // A checked save record in the place of the play.
     void ApplySave(const save_data::SaveRecord& record);

@@ -118,15 +118,25 @@ int CScenePlay::WriteSave(std::string_view name, std::span<const uint8_t> thumbn
     return 0;
 }
 
-int CScenePlay::ReadSave(std::string_view name) {
+bool CScenePlay::ReadSoundSave(std::string_view name, save_data::SaveRecord& record) {
     if (GetExtrasMode() != CSceneExtras::kNormalPlay || !save_data::IsPlainSaveName(name))
-        return 0;
+        return false;
     std::vector<uint8_t> bytes;
     if (!game::ReadPlayerFile(services_.baseFolder, kSaveFolder, name, bytes))
-        return 0;
+        return false;
+    return CheckSaveBytes(bytes, record, name);
+}
+
+int CScenePlay::CheckSave(std::string_view name) {
     const auto record = std::make_unique<save_data::SaveRecord>();
-    if (!LoadSaveBytes(bytes, *record, name))
+    return ReadSoundSave(name, *record) ? 1 : 0;
+}
+
+int CScenePlay::ReadSave(std::string_view name) {
+    const auto record = std::make_unique<save_data::SaveRecord>();
+    if (!ReadSoundSave(name, *record))
         return 0;
+    ApplySave(*record);
     // "save_sel.sav" stands for the last choice only while no other save replaced the play.
     if (name != kSelectionSave && services_.host)
         services_.host->DeleteSave(kSelectionSave);
@@ -161,14 +171,20 @@ std::string CScenePlay::FindSaveFault(std::span<const uint8_t> bytes,
     return {};
 }
 
+bool CScenePlay::CheckSaveBytes(std::span<const uint8_t> bytes, save_data::SaveRecord& record,
+                                std::string_view name) const {
+    const std::string fault = FindSaveFault(bytes, record);
+    if (fault.empty())
+        return true;
+    if (services_.log)
+        services_.log(scene_texts::kSaveBroken, std::string(name) + ": " + fault);
+    return false;
+}
+
 int CScenePlay::LoadSaveBytes(std::span<const uint8_t> bytes, save_data::SaveRecord& record,
                               std::string_view name) {
-    const std::string fault = FindSaveFault(bytes, record);
-    if (!fault.empty()) {
-        if (services_.log)
-            services_.log(scene_texts::kSaveBroken, std::string(name) + ": " + fault);
+    if (!CheckSaveBytes(bytes, record, name))
         return 0;
-    }
     ApplySave(record);
     return 1;
 }

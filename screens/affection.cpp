@@ -114,7 +114,7 @@ void CLoveStatus::Run() {
 }
 
 int CLoveStatus::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    return WndProcClosingOnRightButton(hwnd, msg, wParam, lParam, kStateClosing);
+    return WndProcClosingOnRight(hwnd, msg, wParam, lParam, {kStateClosing, true});
 }
 
 void CLoveStatus::ReleaseSurfaces() {

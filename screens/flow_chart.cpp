@@ -284,7 +284,7 @@ void CFlow::Run() {
 }
 
 int CFlow::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    return WndProcClosingOnRightButton(hwnd, msg, wParam, lParam, kStateClosing);
+    return WndProcClosingOnRight(hwnd, msg, wParam, lParam, {kStateClosing, true});
 }
 
 void CFlow::ReleaseSurfaces() {

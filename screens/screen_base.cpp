@@ -178,17 +178,6 @@ bool CScreenBase::IsOwnedByScene() const {
     return g_pGameApp && GetOwner() == &g_pGameApp->GetScene();
 }
 
-int CScreenBase::WndProcClosingOnRightButton(WindowHandle hwnd, uint32_t msg, uintptr_t wParam,
-                                             intptr_t lParam, int closingState) {
-    if (msg == platform::WM_RBUTTONDOWN)
-        return 1;
-    if (msg == platform::WM_RBUTTONUP && !IsDialogShown()) {
-        m_state = closingState;
-        return 1;
-    }
-    return CScreenBase::WndProc(hwnd, msg, wParam, lParam);
-}
-
 std::pair<int, int> CScreenBase::MousePos() {
     return g_pApp ? g_pApp->GetMouse().GetPos() : std::pair<int, int>{0, 0};
 }
@@ -203,4 +192,17 @@ int CScreenBase::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intp
             m_clicked = 1;
     }
     return CScreenTask::WndProc(hwnd, msg, wParam, lParam);
+}
+
+int CScreenBase::WndProcClosingOnRight(WindowHandle hwnd, uint32_t msg, uintptr_t wParam,
+                                       intptr_t lParam, RightButtonRule rule) {
+    if (msg == platform::WM_RBUTTONDOWN) {
+        if (rule.taken)
+            return 1;
+    } else if (msg == platform::WM_RBUTTONUP && !IsDialogShown()) {
+        m_state = rule.closeState;
+        if (rule.taken)
+            return 1;
+    }
+    return CScreenBase::WndProc(hwnd, msg, wParam, lParam);
 }

@@ -74,6 +74,20 @@ struct LayoutTable {
     }
 };
 
+// How a screen's right button closes it. A taken button is swallowed: its release, unless the
+// yes/no dialog is shown, moves the screen to `closeState`. A button passed on goes to the base
+// receiver as well, its release moving the screen to `closeState` unless the dialog is shown.
+struct RightButtonRule {
+    int closeState = 0;
+    bool taken = true;
+};
+// The settings, the flow chart and the affection screen close from state 3.
+inline constexpr RightButtonRule kRightButtonOfSettings{3, true};
+// The scene replay and the treasure collection close from state 2.
+inline constexpr RightButtonRule kRightButtonOfExtras{2, true};
+// The save and load screen closes from state 2 and passes its right button on.
+inline constexpr RightButtonRule kRightButtonOfSaveLoad{2, false};
+
 // The base of the screens: the flags their receivers set and their state machines read, the
 // open step and the 500 ms cross-fades in and out.
 class CScreenBase : public CScreenTask {
@@ -121,22 +135,25 @@ public:
     int m_state = 0;
     int m_hover = 0;
 
+    // The receiver of a screen whose right button closes it by `rule`; every other message as
+    // WndProc takes it.
+    int WndProcClosingOnRight(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam,
+                              RightButtonRule rule);
+
+    // The scene's pending title question, the first thing each frame of a screen over the
+    // scene: once the dialog is down the question is settled; true when that question (and no
+    // later one) was answered yes and the play went back to the title (which closes the
+    // screen), so the screen does nothing else this frame.
+    static bool AnswerTitleQuestion();
+
 protected:
     // Lets go of the pictures the screen holds while it is open.
     virtual void ReleaseSurfaces() {}
 
     // True while the yes/no dialog asks its question.
     static bool IsDialogShown();
-    // The title question the player answered while this screen ran over the play: a yes
-    // returns to the title (which closes the screen). True when it did; nothing else may run
-    // this frame then.
-    static bool AnswerTitleQuestion();
     // True when the scene opened the screen (closing fades back to it).
     bool IsOwnedByScene() const;
-    // The receiver of the screens that the right button closes: the press is swallowed and the
-    // release, unless the dialog takes it, moves the screen to `closingState`.
-    int WndProcClosingOnRightButton(WindowHandle hwnd, uint32_t msg, uintptr_t wParam,
-                                    intptr_t lParam, int closingState);
     // The mouse position on the logical screen.
     static std::pair<int, int> MousePos();
 

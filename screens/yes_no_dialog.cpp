@@ -60,6 +60,7 @@ int CYesNoManager::Open(int type) {
     const bool known = type >= 0 && type <= kLastType;
     if (known && g_pGameApp && g_pGameApp->GetScene().GetOptions().confirmations == 0) {
         m_answer = kYes;
+        ++m_asked;
         return 1;
     }
     const bool pictured = known && type != kInvisibleType;
@@ -83,6 +84,7 @@ int CYesNoManager::Open(int type) {
     m_alpha = 0;
     m_shown = 1;
     m_moved = 1;
+    ++m_asked;
     return 1;
 }
 

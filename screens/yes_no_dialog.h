@@ -58,6 +58,8 @@ public:
     int m_clicked = 0;
     int m_moved = 0;
     int m_answer = 0;
+    // Counts the questions asked or answered, so that each caller can tell its own answer.
+    int m_asked = 0;
     int m_alpha = 0;
     CDirectDrawSurface m_panel;
     CDirectDrawSurface m_sheet;

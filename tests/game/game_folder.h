@@ -128,6 +128,12 @@ public:
             LayoutTable("定義\n画像\n□画像定義終了\n1\n2\n3\n4\n5\n6\n7\n8\n9\n□定義終了\n");
         archives["system.arc"]["system2.lib"] = LayoutTable("キー,機能\n左ボタン,決定\n");
         archives["gra2.arc"]["sub.bmp"] = SolidBmp(4, 4, 0, 0, 255);
+        // What the title's intro and menu show: every game starts on them.
+        archives["system.arc"]["system4.lib"] =
+            LayoutTable("9,rows\nname\nnew,0,100,600,80,20,0,0,0,20,0,40,0,60\n");
+        for (const char* picture :
+             {"TITLE_BG.bmp", "title_chip.bmp", "ブランドロゴ.bmp", "警告文.BMP", "警告文２.BMP"})
+            archives["gra.arc"][Sjis(picture)] = SolidBmp(8, 8, 0, 0, 64);
     }
     ~GameFolder() {
         for (const auto& [name, value] : savedEnv_) {
@@ -160,6 +166,8 @@ public:
         for (const auto& [name, value] : values)
             ini += name + "=" + value + "\n";
         platform::testing::WriteText(registry(), ini);
+        if (!movieIni.empty())
+            platform::testing::WriteText(game() / "movie.ini", movieIni);
     }
 
     // The archives of the demo game the build made, in place of this folder's own (Write then
@@ -180,6 +188,9 @@ public:
     // Settings values by name; archive contents by archive file and entry name (CP932).
     std::map<std::string, std::string> values;
     std::map<std::string, std::map<std::string, Bytes>> archives;
+    // "movie.ini" as written (none when empty): movies off unless a test plays one, so that the
+    // title's intro asks for no logo movie the folder lacks.
+    std::string movieIni = "off";
 
 private:
     void SaveEnv(const char* name) {

@@ -54,7 +54,10 @@ Bytes ReadBytes(const std::filesystem::path& path) {
 
 class MoviePlayerTest : public testing::Test {
 protected:
-    MoviePlayerTest() { folder.archives["gra.arc"][Sjis("鍵.bmp")] = key; }
+    MoviePlayerTest() {
+        folder.archives["gra.arc"][Sjis("鍵.bmp")] = key;
+        folder.movieIni.clear();  // movies on, in the MPEG set
+    }
 
     // Runs `body` inside a freshly started Game().
     void Play(const std::function<void()>& body) {

@@ -405,8 +405,7 @@ TEST(Backlog, TheTitleQuestionAnsweredOverTheBacklog) {
         Play(folder, backend, [&](BacklogGame& game) {
             game.Push(1);
             ASSERT_TRUE(game.OpenBacklog());
-            ASSERT_EQ(game.GetYesNo().Open(2), 1);
-            game.GetScene().Play().advance.titleReturnPending = 1;
+            ASSERT_EQ(game.GetScene().AskTitleReturn(), 1);
             ASSERT_TRUE(screens_testing::AnswerTheDialog(game, backend, answer));
             game.Frames(2);
             EXPECT_EQ(game.GetScene().Play().advance.titleReturnPending, 0);

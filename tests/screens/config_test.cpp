@@ -412,6 +412,7 @@ TEST_F(ConfigOverScene, ALoopingMovieTheSettingsStoppedStartsAgainWhenTheOptionS
     platform::testing::FakeMovies movies{platform::testing::FakeMovieScript{}};
     fs::create_directories(folder_.game() / "movie");
     platform::testing::WriteText(folder_.game() / "movie" / "loop.mpg", std::string(500, 'm'));
+    fs::remove(folder_.game() / "movie.ini");  // movies on
     Run([&] {
         CMovieDxShow& player = game_.GetMovie();
         for (int option : {0, 1}) {

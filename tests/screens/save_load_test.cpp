@@ -364,16 +364,14 @@ TEST_F(SaveLoadTest, TheRightButtonClosesTheScreenUnlessTheDialogAsks) {
 TEST_F(SaveLoadTest, TheTitleQuestionAnsweredOverTheScreenEndsThePlayAndTheScreen) {
     Run([&] {
         ASSERT_TRUE(OpenOverPlay(CSaveLoad::kSaveMode));
-        // As the dispatcher's title command asks it while the screen runs.
-        Scene().Play().advance.titleReturnPending = 1;
-        ASSERT_EQ(Game().GetYesNo().Open(2), 1);
+        // As the screen's title command asks it while the screen runs.
+        ASSERT_EQ(Scene().AskTitleReturn(), 1);
         ASSERT_TRUE(screens_testing::AnswerTheDialog(Game(), backend, CYesNoManager::kNo));
         Frames(2);
         EXPECT_TRUE(Screen().IsOpen()) << "no keeps the screen";
         EXPECT_EQ(Scene().Play().advance.titleReturnPending, 0);
 
-        Scene().Play().advance.titleReturnPending = 1;
-        ASSERT_EQ(Game().GetYesNo().Open(2), 1);
+        ASSERT_EQ(Scene().AskTitleReturn(), 1);
         ASSERT_TRUE(screens_testing::AnswerTheDialog(Game(), backend, CYesNoManager::kYes));
         Frames(3);
         EXPECT_FALSE(Screen().IsOpen());

@@ -10,6 +10,8 @@
 #include "game/game_entry.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/messages.h"
+#include "scene/game_main.h"
+#include "screens/title.h"
 #include "screens/yes_no_dialog.h"
 #include "tests/game/game_folder.h"
 #include "tests/screens/dialog_answer.h"
@@ -181,4 +183,94 @@ TEST(ScreenBase, OpensOnceTakesClicksUnlessTheDialogIsUpAndFadesOutOfTheRun) {
     std::filesystem::current_path(folder.game());
     RunGame(game);
     std::filesystem::current_path(oldDir);
+}
+
+namespace {
+
+// A screen whose right button closes it by the rule it is given.
+class RightClosingScreen : public CScreenBase {
+public:
+    int WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) override {
+        return WndProcClosingOnRight(hwnd, msg, wParam, lParam, rule);
+    }
+    RightButtonRule rule;
+};
+
+// Runs `body` in a game started on a fresh test folder.
+void PlayGame(const std::function<void(TestGame&, platform::headless::HeadlessBackend&)>& body) {
+    auto& backend = platform::headless::InstallHeadless();
+    GameFolder folder;
+    folder.Write();
+    TestGame game;
+    game.body = [&] { body(game, backend); };
+    const auto oldDir = std::filesystem::current_path();
+    std::filesystem::current_path(folder.game());
+    RunGame(game);
+    std::filesystem::current_path(oldDir);
+}
+
+}  // namespace
+
+TEST(ScreenBase, TheRightButtonClosesEachScreenByItsOwnRuleButNotUnderTheDialog) {
+    PlayGame([](TestGame& game, platform::headless::HeadlessBackend&) {
+        const struct {
+            RightButtonRule rule;
+            bool dialog;
+            uint32_t msg;
+            int result, state;
+        } cases[] = {
+            {kRightButtonOfSettings, false, platform::WM_RBUTTONDOWN, 1, 0},
+            {kRightButtonOfSettings, false, platform::WM_RBUTTONUP, 1, 3},
+            {kRightButtonOfSettings, true, platform::WM_RBUTTONUP, 0, 0},
+            {kRightButtonOfExtras, false, platform::WM_RBUTTONDOWN, 1, 0},
+            {kRightButtonOfExtras, false, platform::WM_RBUTTONUP, 1, 2},
+            {kRightButtonOfExtras, true, platform::WM_RBUTTONUP, 0, 0},
+            {kRightButtonOfSaveLoad, false, platform::WM_RBUTTONDOWN, 0, 0},
+            {kRightButtonOfSaveLoad, false, platform::WM_RBUTTONUP, 0, 2},
+            {kRightButtonOfSaveLoad, true, platform::WM_RBUTTONUP, 0, 0},
+        };
+        for (const auto& c : cases) {
+            game.GetYesNo().m_shown = c.dialog ? 1 : 0;
+            RightClosingScreen screen;
+            screen.rule = c.rule;
+            EXPECT_EQ(screen.WndProc(nullptr, c.msg, 0, 0), c.result)
+                << c.rule.closeState << c.rule.taken << c.dialog << c.msg;
+            EXPECT_EQ(screen.m_state, c.state) << c.rule.closeState << c.rule.taken << c.dialog;
+            // The left button is every screen's: a release under the dialog is no click.
+            screen.WndProc(nullptr, platform::WM_LBUTTONUP, 0, 0);
+            EXPECT_EQ(screen.m_clicked, c.dialog ? 0 : 1);
+        }
+        game.GetYesNo().m_shown = 0;
+    });
+}
+
+TEST(ScreenBase, TheTitleQuestionIsSettledByItsOwnAnswerOnly) {
+    PlayGame([](TestGame& game, platform::headless::HeadlessBackend& backend) {
+        CGameMain& scene = game.GetScene();
+        // A screen over the play has ended the scene task, which leaves the question to it.
+        const auto askUnderAScreen = [&] {
+            game.GetTitleScreen().Leave();
+            scene.StartPlay("main.txt", {});
+            for (int frame = 0; frame < 100 && !game.GetTaskList().IsLinked(&scene); ++frame)
+                game.StepFrame();
+            ASSERT_EQ(scene.AskTitleReturn(), 1);
+            scene.End();
+        };
+
+        askUnderAScreen();
+        ASSERT_TRUE(screens_testing::AnswerTheDialog(game, backend, CYesNoManager::kNo));
+        // The screen asks its own question, answered yes: that is not the title's answer.
+        ASSERT_EQ(game.GetYesNo().Open(7), 1);
+        EXPECT_FALSE(CScreenBase::AnswerTitleQuestion()) << "the dialog is still up";
+        ASSERT_TRUE(screens_testing::AnswerTheDialog(game, backend, CYesNoManager::kYes));
+        EXPECT_FALSE(CScreenBase::AnswerTitleQuestion());
+        EXPECT_EQ(scene.IsTitleQuestionPending(), 0) << "settled all the same";
+        EXPECT_FALSE(game.GetTaskList().IsLinked(&game.GetTitleScreen()));
+
+        askUnderAScreen();
+        ASSERT_TRUE(screens_testing::AnswerTheDialog(game, backend, CYesNoManager::kYes));
+        EXPECT_TRUE(CScreenBase::AnswerTitleQuestion());
+        EXPECT_TRUE(game.GetTaskList().IsLinked(&game.GetTitleScreen())) << "back at the title";
+        EXPECT_FALSE(CScreenBase::AnswerTitleQuestion()) << "once";
+    });
 }
