@@ -678,7 +678,7 @@ int main(int argc, char** argv) {
     pictures.push_back({"tarot_r99.bmp", CardBack(), true});
     pictures.push_back({"tarot_s99.bmp", CardText(writer, -1), true});
     for (int n = 0; n < static_cast<int>(kTarotLooks.size()); ++n) {
-        char number[8];
+        char number[16];
         std::snprintf(number, sizeof number, "%02d", n + 1);
         pictures.push_back({std::string("tarot_r") + number + ".bmp", CardFace(writer, n), true});
         pictures.push_back({std::string("tarot_s") + number + ".bmp", CardText(writer, n), true});
