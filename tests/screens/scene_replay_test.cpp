@@ -28,7 +28,7 @@ protected:
         // A page's 26th cell line is passed over; the list goes on with the next page.
         for (int cell = 2; cell <= 26; ++cell)
             list += std::to_string(cell) + ",×\r\n";
-        list += "【二ページ】\r\n1,replay.txt,,f_seen_a,f_seen_b\r\n";
+        list += "【二ページ】\r\n1,×\r\n2,×\r\n3,replay.txt,,f_seen_a,f_seen_b\r\n";
         folder.archives["dat.arc"][Sjis("回想リストグループ1.csv")] = ToBytes(Sjis(list.c_str()));
     }
 
@@ -52,13 +52,13 @@ TEST_F(SceneReplayTest, AnUnlockedSceneReplaysWithItsPageAndNumberAndTheReturnCo
 
         ClickAt(game, 120, 30);
         ASSERT_EQ(replay.m_page, 1);
-        ASSERT_EQ(replay.IsUnlocked(1, 0), 1) << "a type word the replay does not know is flags";
-        ClickAt(game, CellX(0) + 10, CellY(0) + 10);
+        ASSERT_EQ(replay.IsUnlocked(1, 2), 1) << "a type word the replay does not know is flags";
+        ClickAt(game, CellX(2) + 10, CellY(2) + 10);
         CGameMain& scene = game.GetScene();
         EXPECT_EQ(scene.GetExtrasMode(), CGameMain::kSceneReplay);
         EXPECT_EQ(variables.GetValue("g_scene_mode"), 1);
         EXPECT_EQ(variables.GetValue("g_scene_page"), 2);
-        EXPECT_EQ(variables.GetValue("g_scene_no"), 1);
+        EXPECT_EQ(variables.GetValue("g_scene_no"), 3);
         EXPECT_TRUE(RunUntilLinked(game, scene, 100));
         EXPECT_FALSE(game.GetTaskList().IsLinked(&replay));
 
