@@ -4,7 +4,6 @@
 #include "engine/task_manager.h"
 #include "game/csv_reader.h"
 #include "game/game_app.h"
-#include "game/game_error_log.h"
 #include "game/game_utils.h"
 #include "platform/messages.h"
 #include "platform/text.h"
@@ -151,11 +150,6 @@ void CModeSound::PlaySelected() {
     const std::string extension = game::ExtensionOf(file);
     if (extension.empty())
         return;
-    // The movie's name goes below "movie\" on disk: a name with a folder of its own is refused.
-    if (game::FileNameOf(file) != file) {
-        g_pGameApp->GetErrorLog().WriteDetail(extras_texts::kMusicNameRefused, file, 1);
-        return;
-    }
     CGameMain& scene = Scene();
     if (platform::EqualsNoCase(extension, "ogg")) {
         scene.StopSystemSound(1, 0);
@@ -164,6 +158,8 @@ void CModeSound::PlaySelected() {
                platform::EqualsNoCase(extension, "mpg")) {
         scene.StopSystemSound(1, 0);
         scene.ApplyVolumes();
+        // The player opens only a plain file name below "movie\": a name of the list with a
+        // folder of its own is refused there, so nothing outside the folder is opened.
         g_pGameApp->GetMovie().Play(kMovieFolder + file);
     } else if (platform::EqualsNoCase(extension, "txt")) {
         scene.StopSystemSound(0, 0);

@@ -24,7 +24,8 @@ protected:
         gra["scene_chip.bmp"] = Picture(512, 256, 255, 0, 0, 255);
         gra["MEMORYS_thum.bmp"] = Picture(640, 1440, 0, 255, 0);
         folder.archives["system.arc"]["system6-2.lib"] = game_testing::LayoutTable(GridLayout());
-        std::string list = "回想リスト\r\nno,name,type,names\r\n-\r\n1,replay.txt,フラグ,f_seen_a\r\n";
+        std::string list =
+            "回想リスト\r\nno,name,type,names\r\n-\r\n1,replay.txt,フラグ,f_seen_a\r\n";
         // A page's 26th cell line is passed over; the list goes on with the next page.
         for (int cell = 2; cell <= 26; ++cell)
             list += std::to_string(cell) + ",×\r\n";
