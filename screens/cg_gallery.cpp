@@ -15,7 +15,6 @@ constexpr CellGridLook kLook = {
     extras_texts::kGalleryThumbs, extras_texts::kGalleryList,  1920,
     CModeCg::kPagesShown,
 };
-constexpr CellListForm kForm = {6, 64, true, true};
 
 // One axis of the viewer's scroll: the offset moves toward the target by a rate that grows by
 // one a frame up to the limit, and rests at 0 once there.
@@ -38,7 +37,7 @@ int TargetOf(int mouse, int size, int screen) {
 
 }  // namespace
 
-CModeCg::CModeCg() : CCellGridScreen(kLook, kForm) {
+CModeCg::CModeCg() : CCellGridScreen(kLook, kListForm) {
     SetClassNames("CModeCg", game_texts::kLabelModeCg);
     SetHandler(0, &CModeCg::HitTest);
     SetHandler(1, &CModeCg::Update);

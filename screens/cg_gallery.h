@@ -12,6 +12,8 @@ class CModeCg : public CCellGridScreen {
 public:
     static constexpr int kPagesShown = 4;
     static constexpr int kMaxRate = 20;
+    // Six pages of cells of up to 64 names; a page's 26th cell line ends the list.
+    static constexpr CellListForm kListForm = {6, 64, true, true};
 
     enum State { kFadeIn = 0, kRun = 1, kViewer = 2, kClosing = 3, kFinishing = 4 };
 

@@ -12,11 +12,10 @@ constexpr CellGridLook kLook = {
     extras_texts::kReplayThumbs, extras_texts::kReplayList,  960,
     CModeScene::kPagesShown,
 };
-constexpr CellListForm kForm = {5, 20, false, false};
 
 }  // namespace
 
-CModeScene::CModeScene() : CCellGridScreen(kLook, kForm) {
+CModeScene::CModeScene() : CCellGridScreen(kLook, kListForm) {
     SetClassNames("CModeScene", game_texts::kLabelModeScene);
     SetHandler(0, &CModeScene::HitTest);
     SetHandler(1, &CModeScene::Update);

@@ -10,6 +10,8 @@
 class CModeScene : public CCellGridScreen {
 public:
     static constexpr int kPagesShown = 2;
+    // Five pages of cells of up to 20 variables; a page's cell lines beyond 25 are passed over.
+    static constexpr CellListForm kListForm = {5, 20, false, false};
 
     enum State { kFadeIn = 0, kRun = 1, kClosing = 2, kFinishing = 3 };
 
