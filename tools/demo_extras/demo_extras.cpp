@@ -351,6 +351,11 @@ Picture Completion(Writer& writer, double found, const char* caption) {
                Mix({10, 10, 20, 255}, {90, 40, 10, 255}, found));
     writer.Draw(p, "宝物庫", 40, 20, 40, kWhite);
     p.Panel(4, 60, 476, 560, 12, {20, 14, 10, 255}, {200, 160, 90, 255});
+    // Light plates above the cells, where the screen writes each treasure's number in black.
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 5; ++column)
+            p.Panel(11 + column * 94 + 16, 73 + row * 134 - 16, 54, 16, 4, {240, 226, 190, 255},
+                    {200, 160, 90, 255}, 1);
     p.Panel(540, 90, 160, 64, 12, {20, 14, 10, 255}, {200, 160, 90, 255});
     writer.Draw(p, "集めた宝物", 540, 64, 22, kWhite);
     writer.Draw(p, caption, 540, 200, 28, kWhite);
