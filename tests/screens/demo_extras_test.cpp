@@ -83,4 +83,42 @@ TEST_F(DemoExtrasTest, TheStoryUnlocksTheGalleryAndTheReplaysAndTheMusicModePlay
     });
 }
 
+TEST_F(DemoExtrasTest, EveryButtonTheScreensDrawLiesInsideItsChipSheet) {
+    Run([&](ExtrasGame& game) {
+        const struct {
+            const char* layout;
+            const char* chips;
+            int firstDrawn;
+            int lastDrawn;
+        } screens[] = {
+            {"system6-1.lib", "gallery_chip.bmp", 1, 3},
+            {"system6-2.lib", "scene_chip.bmp", 1, 3},
+            {"system6-3.lib", "bgm_chip.bmp", 5, 22},
+            {"system6-4.lib", "item_main01.bmp", 1, 6},
+        };
+        for (const auto& screen : screens) {
+            LayoutTable<29> table;
+            ASSERT_EQ(table.Load(screen.layout), 1) << screen.layout;
+            CDirectDrawSurface sheet;
+            ASSERT_EQ(game.LoadSurface(screen.chips, sheet, nullptr), 1) << screen.chips;
+            int drawn = 0;
+            for (int row = screen.firstDrawn; row <= screen.lastDrawn; ++row) {
+                for (const LayoutLook& look : table[row].looks) {
+                    if (look.w == 0)
+                        continue;
+                    ++drawn;
+                    EXPECT_TRUE(look.srcX >= 0 && look.srcY >= 0 &&
+                                look.srcX + look.w <= sheet.GetWidth() &&
+                                look.srcY + look.h <= sheet.GetHeight())
+                        << screen.layout << " row " << row;
+                    EXPECT_TRUE(look.x >= 0 && look.y >= 0 && look.x + look.w <= 1024 &&
+                                look.y + look.h <= 768)
+                        << screen.layout << " row " << row;
+                }
+            }
+            EXPECT_GT(drawn, 0) << screen.layout;
+        }
+    });
+}
+
 }  // namespace
