@@ -121,4 +121,29 @@ TEST_F(DemoExtrasTest, EveryButtonTheScreensDrawLiesInsideItsChipSheet) {
     });
 }
 
+TEST_F(DemoExtrasTest, AReplayOfTheDemoPlaysToItsEndAndComesBackToTheReplayScreen) {
+    Run([&](ExtrasGame& game) {
+        game.GetVariables().SetValue("g_ex_forest", 1);
+        CModeScene& replay = game.GetModeScene();
+        ASSERT_EQ(replay.Open(nullptr, nullptr, 1), 1);
+        ASSERT_TRUE(RunUntilRunning(game, replay, CModeScene::kRun));
+        ClickAt(game, 60, 120);  // the first cell of the demo's layout
+        CGameMain& scene = game.GetScene();
+        ASSERT_EQ(scene.GetExtrasMode(), CGameMain::kSceneReplay);
+        EXPECT_EQ(game.GetVariables().GetValue("g_scene_no"), 1);
+        // The player reads on (as the input mapping's advance asks) until the scene's title
+        // return brings the screen back.
+        for (int click = 0; click < 40 && !game.GetTaskList().IsLinked(&replay); ++click) {
+            if (game.GetTaskList().IsLinked(&scene))
+                scene.RequestAdvance(0);
+            for (int frame = 0; frame < 20; ++frame)
+                game.StepFrame();
+        }
+        ASSERT_TRUE(RunUntilRunning(game, replay, CModeScene::kRun));
+        EXPECT_FALSE(game.GetTaskList().IsLinked(&scene));
+        EXPECT_EQ(scene.GetExtrasMode(), CGameMain::kNormalPlay);
+        EXPECT_TRUE(game.titleStarts.empty());
+    });
+}
+
 }  // namespace
