@@ -389,7 +389,7 @@ void CGameApp::CloseSubScreens() {
 int CGameApp::ReopenExtrasScreen(int mode) {
     switch (mode) {
         case CGameMain::kCgGallery:
-            modeCg_->Open(nullptr, nullptr, 0);
+            modeCg_->Open(nullptr, nullptr, 1);
             return 1;
         case CGameMain::kSceneReplay:
             modeScene_->Open(nullptr, nullptr, 0);
@@ -398,7 +398,7 @@ int CGameApp::ReopenExtrasScreen(int mode) {
             modeSound_->Open(nullptr, nullptr);
             return 1;
         case CGameMain::kTreasureCollection:
-            modeRemix_->Open(nullptr, nullptr, 0);
+            modeRemix_->Open(nullptr, nullptr, 1);
             return 1;
         default:
             return 0;

@@ -106,6 +106,8 @@ TEST_F(TreasureTest, TheCountChoosesTheBackgroundAndTheBonusScriptsAt50And100) {
             EXPECT_EQ(BackPixel(game, kBonusX, kBonus2Y) == kChips, row.bonus2) << row.found;
 
             CGameMain& scene = game.GetScene();
+            ClickAt(game, 480, 605);
+            ASSERT_EQ(treasures.m_top, 1);
             ClickAt(game, kBonusX, kBonus2Y);
             EXPECT_EQ(scene.GetExtrasMode() == CGameMain::kTreasureCollection, row.bonus2);
             if (!row.bonus2) {
@@ -119,9 +121,10 @@ TEST_F(TreasureTest, TheCountChoosesTheBackgroundAndTheBonusScriptsAt50And100) {
             }
             EXPECT_TRUE(RunUntilLinked(game, scene, 100));
             EXPECT_EQ(scene.Play().script.FileName(), row.bonus2 ? "sp2.txt" : "sp1.txt");
-            // The return from the bonus comes back here.
+            // The return from the bonus comes back here, at the top of the grid.
             scene.ReturnToTitle();
             EXPECT_TRUE(RunUntilRunning(game, treasures, CModeRemix::kRun));
+            EXPECT_EQ(treasures.m_top, 0);
             EXPECT_TRUE(game.titleStarts.empty());
         });
     }
