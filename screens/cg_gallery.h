@@ -38,8 +38,8 @@ public:
     double m_rateX = 0;
     double m_rateY = 0;
 
+    // The picture the viewer shows.
     CDirectDrawSurface& Picture() { return m_picture; }
-    CDirectDrawSurface& View() { return m_view; }
 
 private:
     void Update();

@@ -423,10 +423,12 @@ int main(int argc, char** argv) {
         {"system01quenta63-74.bmp", 0.7}, {"system01zolvi75-86.bmp", 0.8},
         {"system01fendra87-99.bmp", 0.9}, {"system01fullcomp.bmp", 1.0},
     };
-    for (const auto& [name, found] : completions) {
+    for (const auto& completion : completions) {
+        const double found = completion.second;
         const char* caption = found >= 1.0 ? "全部そろった！" : found >= 0.5 ? "半分を超えた" : "";
-        outputs.push_back(
-            {name, [&, found, caption] { return Completion(writer, found, caption); }, false});
+        outputs.push_back({completion.first,
+                           [&writer, found, caption] { return Completion(writer, found, caption); },
+                           false});
     }
     int failures = 0;
     for (const Output& o : outputs) {
