@@ -29,10 +29,6 @@ int CCellGridScreen::OpenGrid(CTask* owner, EndCallback callback, int first) {
     return 1;
 }
 
-void CCellGridScreen::ReloadBackground() {
-    g_pGameApp->LoadSurface(m_look.background, m_pagePicture, nullptr);
-}
-
 std::pair<int, int> CCellGridScreen::ThumbOf(int cell) const {
     const LayoutLook& place = m_layout[kFirstCellRow + cell].looks[kLookNormal];
     const int n = m_page * CCellList::kCellsPerPage + cell;

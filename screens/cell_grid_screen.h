@@ -52,8 +52,6 @@ protected:
     void HitTest();
     // The page, its number, the buttons, the hover thumbnail; then the click is acted on.
     void DrawGrid(CDirectDrawSurface& target);
-    // Takes back the background into the page picture, for a page built afresh.
-    void ReloadBackground();
     // What a click on row 3 or on a used, unlocked cell does.
     virtual void OnClose() = 0;
     virtual void OnCell(int cell) = 0;

@@ -123,8 +123,9 @@ void CModeCg::OnCell(int cell) {
 }
 
 void CModeCg::BackToGrid() {
+    // The viewer draws into its own screen, so the page is still whole: it is only built and
+    // faded in again.
     m_state = kFadeIn;
-    ReloadBackground();
 }
 
 void CModeCg::Update() {
