@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "presentation/movie_player.h"
 #include "scene/game_main.h"
+#include "scene/sound_process.h"
 #include "tests/screens/extras_fixture.h"
 #include "tests/support/fake_movie.h"
 #include "tools/demo_sounds/sound_encoders.h"
@@ -101,6 +102,12 @@ TEST_F(MusicModeTest, AnEntryPlaysAClickOnThePlayingEntryStopsItAndTheNextPlaysI
 
         ClickAt(game, 750, 710);
         EXPECT_EQ(music.m_loop, 0) << "the loop button switches";
+        CSoundProcess& channel = *game.GetScene().GetSystemChannel(1);
+        EXPECT_EQ(channel.IsLooping(), 1) << "the music playing keeps its loop";
+        ClickEntry(game, 0);
+        ClickEntry(game, 0);
+        EXPECT_TRUE(MusicPlays(game));
+        EXPECT_EQ(channel.IsLooping(), 0) << "the next one started plays once";
         ClickEntry(game, 4);
         EXPECT_EQ(music.m_selected, 4);
         EXPECT_TRUE(MusicPlays(game)) << "a name without an extension plays nothing";
