@@ -12,7 +12,7 @@
 //                   leave them, and the scenario files (the target also reads its input as one)
 //   fuzz_option     the settings-and-globals file of a new player and of one who has changed
 //                   every setting, won every global and seen pictures
-//   fuzz_image_tables, fuzz_frame_animation  the ".csv" tables too
+//   fuzz_image_tables, fuzz_frame_animation, fuzz_extras_lists  the ".csv" tables too
 //   fuzz_sprite_anime   the animation definitions (".dat" of the data archive)
 //   fuzz_message_buffer each scenario's first text laid out and stored as a save stores it
 //   fuzz_movie      the demo's movies, restored from their disguise
@@ -66,7 +66,8 @@ const char* const kTargets[] = {"fuzz_archive",
                                 "fuzz_message_buffer",
                                 "fuzz_movie",
                                 "fuzz_save",
-                                "fuzz_key_table"};
+                                "fuzz_key_table",
+                                "fuzz_extras_lists"};
 
 class SeedWriter {
 public:
@@ -183,8 +184,8 @@ bool WriteFiles(SeedWriter& seeds, std::string_view arc, const fuzz_demo::Files&
             ok &= seeds.Write("fuzz_mp3", name, bytes);
         else if (ext == "csv") {
             // Every table reader takes the same comma-separated text.
-            for (const char* target :
-                 {"fuzz_variables", "fuzz_image_tables", "fuzz_frame_animation"})
+            for (const char* target : {"fuzz_variables", "fuzz_image_tables",
+                                       "fuzz_frame_animation", "fuzz_extras_lists"})
                 ok &= seeds.Write(target, name, bytes);
         } else if (ext == "lib") {
             // The layout tables are stored scrambled; the key table's reader takes them plain.

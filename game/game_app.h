@@ -260,6 +260,12 @@ public:
     int OpenSceneScreen(SceneScreen screen);
     // The forced close of every screen that may still run when a play returns to the title.
     void CloseSubScreens();
+    // The end of a replay: opens again, with no owner, the extras screen that started a play
+    // of extras mode `mode` (1 to 4); the scene replay on the page of its scene, the gallery and
+    // the treasures from their start. 0 for any other mode.
+    int ReopenExtrasScreen(int mode);
+    // The page and cell the scene replay started last, counted from 0.
+    void GetReplayScene(int* page, int* scene) const;
 
     const InstallInfo& GetInstallInfo() const { return install_; }
     // The scramble key of the ".lib" layout tables.

@@ -392,6 +392,30 @@ void CGameApp::CloseSubScreens() {
     loveStatus_->Close();
 }
 
+int CGameApp::ReopenExtrasScreen(int mode) {
+    switch (mode) {
+        case CGameMain::kCgGallery:
+            modeCg_->Open(nullptr, nullptr, 1);
+            return 1;
+        case CGameMain::kSceneReplay:
+            modeScene_->Open(nullptr, nullptr, 0);
+            return 1;
+        case CGameMain::kMusicMode:
+            modeSound_->Open(nullptr, nullptr);
+            return 1;
+        case CGameMain::kTreasureCollection:
+            modeRemix_->Open(nullptr, nullptr, 1);
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+void CGameApp::GetReplayScene(int* page, int* scene) const {
+    *page = modeScene_->m_page;
+    *scene = modeScene_->m_chosen;
+}
+
 int CGameApp::QuestionAnswer() const {
     return yesNo_->m_answer;
 }

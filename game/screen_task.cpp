@@ -49,10 +49,10 @@ void CScreenTask::End() {
     SetDetached(1);
     if (owner_ && endCallback_) {
         CTask* owner = owner_;
-        EndCallback callback = endCallback_;
+        const EndCallback callback = std::move(endCallback_);
         owner_ = nullptr;
         endCallback_ = nullptr;
-        (owner->*callback)();
+        callback(*owner);
         owner_ = nullptr;
         endCallback_ = nullptr;
     }

@@ -5,6 +5,7 @@
 // resume. Its default receiver turns Enter and mouse-button releases into click flags.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <type_traits>
 
@@ -15,8 +16,10 @@ class CTaskManager;
 
 class CScreenTask : public CTask, public CWndReceiver {
 public:
-    // An end callback: a method of the owner's class, taking nothing and answering an int.
-    using EndCallback = int (CTask::*)();
+    // An end callback: called with the owner when the screen ends. A plain callable, so a
+    // screen can hand a fade a callback that resumes itself whatever the fade's owner class is;
+    // CallbackOf makes one from a method of the owner's class.
+    using EndCallback = std::function<int(CTask& owner)>;
 
     static constexpr uint32_t kScreenPriority = 0x80000000u;
 
@@ -29,17 +32,20 @@ public:
     // `callback` is a method of the owner's own class, called on the owner by End.
     template <typename Owner>
     void SetEndCallback(int (Owner::*callback)()) {
-        static_assert(std::is_base_of_v<CTask, Owner>, "a callback is a method of a task");
-        endCallback_ = static_cast<EndCallback>(callback);
+        endCallback_ = CallbackOf(callback);
     }
+    void SetEndCallback(EndCallback callback) { endCallback_ = std::move(callback); }
     void ClearEndCallback() { endCallback_ = nullptr; }
-    // `callback` in the one type every screen's opener takes, whatever task class it belongs to.
+    // `callback` in the one type every screen's opener takes, whatever task class it belongs to:
+    // it calls the method on the owner End hands it, which is of that class.
     template <typename Owner>
     static EndCallback CallbackOf(int (Owner::*callback)()) {
         static_assert(std::is_base_of_v<CTask, Owner>, "a callback is a method of a task");
-        return static_cast<EndCallback>(callback);
+        if (callback == nullptr)
+            return nullptr;
+        return [callback](CTask& owner) { return (static_cast<Owner&>(owner).*callback)(); };
     }
-    bool HasEndCallback() const { return endCallback_ != nullptr; }
+    bool HasEndCallback() const { return static_cast<bool>(endCallback_); }
 
     // Lists the receiver with the application window (as a game object) and adds the task at
     // `priority`, remembered for Suspend. Clears the click flags. Answers AddTask's result:

@@ -1,6 +1,7 @@
 #include "game/system_data.h"
 
 #include "engine/byte_io.h"
+#include "game/event_cg_list.h"
 #include "game/variable_list.h"
 #include "platform/text.h"
 #include "velmora_game/script_texts.h"
@@ -9,6 +10,10 @@ int CSystemData::IsCgSeen(int index) const {
     if (index < 0 || index >= kCgCount)
         return 0;
     return (cgSeen_[index / 8] >> (index % 8)) & 1;
+}
+
+int CSystemData::IsCgSeen(std::string_view name, const CEventCgList& list) const {
+    return IsCgSeen(list.Find(name));
 }
 
 void CSystemData::SetCgSeen(int index) {

@@ -21,6 +21,7 @@
 #include "game/file_source.h"
 #include "game/option_block.h"
 
+class CEventCgList;
 class CVariableList;
 
 class CSystemData {
@@ -42,6 +43,8 @@ public:
     // Picture `index` of the event-CG list: bit index % 8 (least significant first) of byte
     // index / 8. Indexes outside 0..999 are never seen.
     int IsCgSeen(int index) const;
+    // The picture `name` by its place in the event-CG list `list`; 0 when it is not listed.
+    int IsCgSeen(std::string_view name, const CEventCgList& list) const;
     void SetCgSeen(int index);
     const std::array<uint8_t, kCgBytes>& CgSeen() const { return cgSeen_; }
 

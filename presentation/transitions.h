@@ -51,8 +51,7 @@ protected:
 
     template <typename Owner>
     static EndCallback AsEndCallback(int (Owner::*callback)()) {
-        static_assert(std::is_base_of_v<CTask, Owner>, "a callback is a method of a task");
-        return static_cast<EndCallback>(callback);
+        return CallbackOf(callback);
     }
     // A run still in progress is finished as a skip finishes it, its callback called; every
     // start calls this before it stores anything of the new run.
@@ -83,6 +82,12 @@ public:
               CDirectDrawSurface* newPicture, const Rect* rect, std::type_identity_t<Owner>* owner,
               int (Owner::*callback)()) {
         return StartRun(ms, screen, oldPicture, newPicture, rect, owner, AsEndCallback(callback));
+    }
+    // The same with a callback of any form, called with `owner`.
+    int Start(uint32_t ms, CDirectDrawSurface* screen, CDirectDrawSurface* oldPicture,
+              CDirectDrawSurface* newPicture, const Rect* rect, CTask* owner,
+              EndCallback callback) {
+        return StartRun(ms, screen, oldPicture, newPicture, rect, owner, std::move(callback));
     }
     void Update() override;
     // Copies the rectangle of the new picture onto the screen and ends.

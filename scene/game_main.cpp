@@ -168,13 +168,26 @@ int CGameMain::ReturnToTitle() {
     if (mode == kDemo) {
         SetExtrasMode(kNormalPlay);
     }
-    // Until the extras screens open themselves again, their replays return to the title too.
-    app.StartTitle(mode == kSpecialPlay ? 0 : 1);
+    // A replay goes back to the extras screen it was started from.
+    if (!app.ReopenExtrasScreen(mode))
+        app.StartTitle(mode == kSpecialPlay ? 0 : 1);
     WriteSystemData(CSystemData::kFileName);
     // A screen may have taken the foreground out; it stays out, since putting it back would
     // link it again and draw the ended play over the title.
     play_.overlayResume = 0;
     return 0;
+}
+
+void CGameMain::SetExtrasMode(int mode) {
+    int page = 0;
+    int scene = 0;
+    if (mode == kSceneReplay && g_pGameApp)
+        g_pGameApp->GetReplayScene(&page, &scene);
+    play_.SetExtrasMode(mode, page, scene);
+}
+
+int CGameMain::IsCgSeen(std::string_view name) {
+    return g_pGameApp ? GetSystemData().IsCgSeen(name, App().GetEventCgList()) : 0;
 }
 
 void CGameMain::EnterSpecial(std::string_view script) {

@@ -54,7 +54,8 @@ public:
     // Ends the play and opens the screen the play came from; answers 0.
     int ReturnToTitle() override;
     int GetExtrasMode() const { return play_.GetExtrasMode(); }
-    void SetExtrasMode(int mode) { play_.SetExtrasMode(mode); }
+    // Mode 2 tells the scripts the page and scene the replay screen started.
+    void SetExtrasMode(int mode);
     int BeginDemo(int value, std::string_view file, std::string_view label) {
         return play_.BeginDemo(value, file, label);
     }
@@ -140,6 +141,8 @@ public:
     int WriteSystemData(std::string_view name);
     OptionBlock& GetOptions() { return play_.Options(); }
     CSystemData& GetSystemData() { return play_.GetSystemData(); }
+    // 1 when the event picture `name` was shown in some play.
+    int IsCgSeen(std::string_view name);
 
     CDirectDrawSurface& GetCountdown(int index) { return countdown_[index]; }
 

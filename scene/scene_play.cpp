@@ -449,6 +449,10 @@ void CScenePlay::SetExtrasMode(int mode) {
     extras.SetMode(mode, variables_);
 }
 
+void CScenePlay::SetExtrasMode(int mode, int replayPage, int replayScene) {
+    extras.SetMode(mode, variables_, replayPage, replayScene);
+}
+
 int CScenePlay::ReturnToTitle() {
     return services_.host ? services_.host->ReturnToTitle() : 0;
 }

@@ -103,6 +103,8 @@ public:
     void StopAuto();
     int GetExtrasMode() const override { return extras.GetMode(); }
     void SetExtrasMode(int mode) override;
+    // Mode 2 with the page and scene of the replay screen, counted from 0.
+    void SetExtrasMode(int mode, int replayPage, int replayScene);
     int ReturnToTitle() override;
     int LoadGame(std::string_view saveName) override;
     int RedrawWithCross() override;

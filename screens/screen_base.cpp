@@ -111,6 +111,15 @@ bool CScreenBase::IsOpen() const {
     return g_pApp && g_pApp->GetTaskList().IsLinked(this);
 }
 
+int CScreenBase::OpenWith(CTask* owner, EndCallback callback, uint32_t priority) {
+    if (IsOpen())
+        return 0;
+    SetOwner(owner);
+    SetEndCallback(std::move(callback));
+    StartOpen(priority);
+    return 1;
+}
+
 int CScreenBase::Close() {
     if (IsOpen()) {
         SetOwner(nullptr);
@@ -135,13 +144,17 @@ void CScreenBase::StartOpen(uint32_t priority) {
 }
 
 bool CScreenBase::FadeTo(CDirectDrawSurface& next) {
+    return FadeTo(next, CallbackOf(&CScreenTask::Restart));
+}
+
+bool CScreenBase::FadeTo(CDirectDrawSurface& next, EndCallback resume) {
     if (!g_pGameApp)
         return false;
     CDirectDrawSurface& back = *g_pGameApp->GetDraw().GetSecondarySurface();
     CDirectDrawSurface& copy = g_pGameApp->GetScreenCopy();
     copy.BitBlt(0, 0, 1024, 768, back, 0, 0, 0);
-    if (!g_pGameApp->GetUpdateCross().Start<CScreenTask>(kFadeMs, &back, &copy, &next, nullptr,
-                                                         this, &CScreenTask::Restart))
+    if (!g_pGameApp->GetUpdateCross().Start(kFadeMs, &back, &copy, &next, nullptr, this,
+                                            std::move(resume)))
         return false;
     Suspend(1);
     return true;

@@ -98,16 +98,9 @@ public:
     // and answers 1.
     template <typename Owner>
     int OpenWith(Owner* owner, int (Owner::*callback)(), uint32_t priority = kScreenPriority) {
-        if (IsOpen())
-            return 0;
-        SetOwner(owner);
-        SetEndCallback(callback);
-        StartOpen(priority);
-        return 1;
+        return OpenWith(static_cast<CTask*>(owner), CallbackOf(callback), priority);
     }
-    int OpenWith(CTask* owner, EndCallback callback, uint32_t priority = kScreenPriority) {
-        return OpenWith<CTask>(owner, callback, priority);
-    }
+    int OpenWith(CTask* owner, EndCallback callback, uint32_t priority = kScreenPriority);
     bool IsOpen() const;
 
     // The forced close of the return to the title: a running screen forgets its owner and
@@ -125,6 +118,8 @@ public:
     void FadeInOverScene(CDirectDrawSurface& page);
     // Closing: over the play, a fade back to the play's current picture; from the title none.
     void FadeBackToScene();
+    // The same with `resume` called at the fade's end in place of Restart.
+    bool FadeTo(CDirectDrawSurface& next, EndCallback resume);
 
     // The left button held and released, with the release ignored under the yes/no dialog.
     // Answers what the base receiver answers.

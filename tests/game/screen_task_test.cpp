@@ -84,6 +84,28 @@ TEST_F(ScreenTaskTest, StartRunsTheScreenAndEndCallsTheOwnerBackOnce) {
     });
 }
 
+TEST_F(ScreenTaskTest, ACallbackOfAnyFormIsCalledWithTheOwner) {
+    WithApp([&] {
+        // A screen hands a fade a callback that resumes the screen itself, whatever the
+        // owner's class.
+        Owner owner;
+        Screen screen;
+        Screen resumed;
+        CTask* calledWith = nullptr;
+        screen.SetOwner(&owner);
+        screen.SetEndCallback([&](CTask& task) {
+            calledWith = &task;
+            return resumed.Restart();
+        });
+        screen.Start(0x80000000u);
+        screen.End();
+        EXPECT_EQ(calledWith, &owner);
+        EXPECT_TRUE(Tasks().IsLinked(&resumed));
+        EXPECT_FALSE(screen.HasEndCallback());
+        EXPECT_EQ(owner.calls, 0);
+    });
+}
+
 TEST_F(ScreenTaskTest, EndWithoutOwnerOrWithoutCallbackCallsNothing) {
     WithApp([&] {
         Owner owner;

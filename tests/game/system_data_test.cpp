@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/byte_io.h"
+#include "game/event_cg_list.h"
 #include "game/variable_list.h"
 #include "platform/text.h"
 #include "tests/game/player_files.h"
@@ -182,6 +183,23 @@ TEST_F(SystemDataTest, CgSeenBitsCoverPictures0To999) {
     EXPECT_EQ(data_.IsCgSeen(-1), 0);
     data_.SetCgSeen(9);
     EXPECT_EQ(data_.CgSeen()[1], 0x02);
+}
+
+TEST_F(SystemDataTest, APictureIsSeenByItsPlaceInTheEventCgList) {
+    CEventCgList list;
+    const std::string table = "list\r\nabout\r\nname\r\nev_a.bmp\r\nev_b.bmp\r\n";
+    ASSERT_EQ(list.LoadDefault(
+                  [&](std::string_view, std::vector<uint8_t>& bytes) {
+                      bytes.assign(table.begin(), table.end());
+                      return true;
+                  },
+                  ""),
+              1);
+    data_.SetCgSeen(1);
+    EXPECT_EQ(data_.IsCgSeen("ev_b.bmp", list), 1);
+    EXPECT_EQ(data_.IsCgSeen("EV_B.BMP", list), 1) << "names are compared without case";
+    EXPECT_EQ(data_.IsCgSeen("ev_a.bmp", list), 0);
+    EXPECT_EQ(data_.IsCgSeen("unlisted.bmp", list), 0);
 }
 
 TEST_F(SystemDataTest, InitSystemDataStartsFromDefaultsThenTheFile) {

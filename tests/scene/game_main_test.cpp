@@ -233,7 +233,7 @@ TEST_F(GameMainTest, TheTitleComesBackWithItsIntroOnlyAfterTheSpecialPlay) {
         int intro;  // 0: with the intro
     } rows[] = {
         {CGameMain::kNormalPlay, 1},
-        {CGameMain::kSceneReplay, 1},
+        {CGameMain::kDemo, 1},
         {CGameMain::kSpecialPlay, 0},
     };
     for (const Row& row : rows) {
