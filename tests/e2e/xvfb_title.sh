@@ -103,10 +103,10 @@ kill -0 "$pid" 2>/dev/null || fail "no ended the program"
 wait_for 30 menu_shown || fail "no did not go back to the menu"
 echo "no keeps playing"
 
-# New game: the story's first line is written at the top left, where the menu shows only a
-# few stars.
+# New game: the story's first line is written in the message window at the bottom, once the
+# menu is gone.
 click 512 322
-text_shown() { [ "$(white_pixels 0 0 400 50)" -gt 150 ]; }
+text_shown() { ! menu_shown && [ "$(white_pixels 40 600 500 60)" -gt 150 ]; }
 wait_for 150 text_shown || { cp "$work/now.png" "$work/story.png"; fail "no story text appeared"; }
 echo "story text shown"
 
