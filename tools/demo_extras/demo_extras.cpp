@@ -338,7 +338,7 @@ Picture TreasureSheet(Writer& writer) {
         const int y = (n / 5) * 114;
         Gem(p, x, y, n / 100.0);
         p.Fill(x, y + 86, 86, 28, {60, 40, 20, 255});
-        char label[16];
+        char label[32];
         std::snprintf(label, sizeof label, "宝石%03d", n + 1);
         writer.Centre(p, label, x, y + 90, 86, 18, {255, 230, 150, 255});
     }
