@@ -254,8 +254,8 @@ TEST_F(SceneMovieTest, ALoopingMovieLiesUnderTheSlotsAndItsStillStandsInWhenMovi
             else
                 EXPECT_EQ(PixelAt(back, 512, 384), kStillGreen);
 
+            // From the frame of the stop on, neither movie nor still is shown.
             ASSERT_TRUE(AdvanceTo(game, 5));
-            Frame(game);
             EXPECT_EQ(scene.Play().advance.movieActive, 0);
             EXPECT_FALSE(Listed(game));
             EXPECT_EQ(PixelAt(back, 512, 384), 0u);
