@@ -183,6 +183,38 @@ TEST_F(SceneMovieTest, AMovieHoldsThePlayUntilItsEndOrAClickAndHidesTheSlots) {
     }
 }
 
+// The movies that open and end the story may be skipped only once the player has seen them.
+TEST_F(SceneMovieTest, TheStorysOwnMoviesAreSkippableOnlyOnceSeen) {
+    const struct {
+        const char* file;
+        int seen;
+        int skippable;
+    } rows[] = {
+        {"op.mpg", 0, 1},  {"prologueskip.mpg", 0, 0}, {"prologueskip.mpg", 1, 1},
+        {"ED1.mpg", 0, 0}, {"ED1.mpg", 1, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.file) + (row.seen ? " seen" : " not seen"));
+        const std::string seen = std::to_string(row.seen);
+        folder.archives["dat.arc"]["variable.csv"] = ToBytes(
+            "kind,name,value,min,max\r\nINT,f_day,1,0,9\r\nINT,g_prologueskip,0,0,1\r\n"
+            "INT,g_endmovie1,0,0,1\r\n");
+        WriteMovieFile(row.file, Bytes(600, 7));
+        Script("<Mov g_prologueskip, " + seen + "><Mov g_endmovie1, " + seen + "><ImageMovieLoad " +
+               row.file + "><Mov f_day, 5>text<KW>");
+        Run([&](MovieGame& game) {
+            WaitForTheMovie(game);
+            ASSERT_TRUE(Listed(game));
+            EXPECT_EQ(game.GetMovie().m_skippable, row.skippable);
+            Click(500, 300);
+            for (int frame = 0; frame < 3; ++frame)
+                Frame(game);
+            EXPECT_EQ(game.GetMovie().m_skipped, row.skippable);
+            EXPECT_EQ(Day(game) == 5, row.skippable == 1);
+        });
+    }
+}
+
 // A start that fails, a name that is refused and movies that are off all leave the player
 // finished: the scene that waits for the movie goes on.
 TEST_F(SceneMovieTest, AMovieThatDoesNotPlayDoesNotHoldThePlay) {
