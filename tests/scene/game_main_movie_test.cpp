@@ -30,8 +30,10 @@
 #include "scene/backlog_store.h"
 #include "scene/game_main.h"
 #include "screens/backlog.h"
+#include "screens/yes_no_dialog.h"
 #include "tests/e2e/play_start.h"
 #include "tests/game/game_folder.h"
+#include "tests/screens/dialog_answer.h"
 #include "tests/support/build_folder.h"
 #include "tests/support/fake_movie.h"
 
@@ -213,6 +215,28 @@ TEST_F(SceneMovieTest, TheStorysOwnMoviesAreSkippableOnlyOnceSeen) {
             EXPECT_EQ(Day(game) == 5, row.skippable == 1);
         });
     }
+}
+
+// A click that answers the yes/no dialog is the dialog's: the movie under it is not skipped.
+TEST_F(SceneMovieTest, AClickOnTheDialogOverAMovieIsNoSkip) {
+    Script("<ImageMovieLoad op.mpg><Mov f_day, 5>text<KW>");
+    fakes.Script().frameCount = 300;  // half a minute
+    Run([&](MovieGame& game) {
+        WaitForTheMovie(game);
+        ASSERT_TRUE(Listed(game));
+        game.RequestQuit(1);
+        ASSERT_TRUE(screens_testing::RunUntilTheDialogAnswers(game));
+        backend->window().PushMouseMove(580, 390);
+        Frame(game);
+        Click(580, 390);  // on "no"
+        for (int frame = 0; frame < 30 && game.GetYesNo().m_shown; ++frame)
+            Frame(game);
+        ASSERT_EQ(game.GetYesNo().m_answer, CYesNoManager::kNo);
+        Frame(game);
+        EXPECT_EQ(game.GetMovie().m_skipped, 0);
+        EXPECT_TRUE(Listed(game));
+        EXPECT_EQ(Day(game), 1) << "the play still waits for the movie";
+    });
 }
 
 // A start that fails, a name that is refused and movies that are off all leave the player
