@@ -287,12 +287,29 @@ void CGameMain::OnDraw() {
 }
 
 SceneMovieView CGameMain::MovieView() {
-    // The movie player's frames and stills come with the movies; until then a movie started by
-    // the script shows its still picture, which it has none of yet: black.
     SceneMovieView view;
     view.active = play_.advance.movieActive != 0;
     view.loops = play_.movie.loop != 0;
+    CMovieDxShow& player = App().GetMovie();
+    CDirectDrawSurface& still = player.GetStillSurface();
+    if (still.GetDDSurface() != nullptr)
+        view.still = &still;
+    view.stillName = platform::FieldText(play_.movie.still);
+    view.copyFrame = [&player, &still](CDirectDrawSurface& into) {
+        // A movie that does not play (it could not start, or movies are off) shows its still
+        // in its place; without one the surface keeps what it showed last.
+        if (!player.BlitFrame(&into, 0, 0, CGameApp::kScreenWidth, CGameApp::kScreenHeight, 0, 0) &&
+            still.GetDDSurface() != nullptr) {
+            into.Fill(0, 0, 0);
+            into.BitBlt(0, 0, CGameApp::kScreenWidth, CGameApp::kScreenHeight, still, 0, 0,
+                        blit::kModeOpaque);
+        }
+    };
     return view;
+}
+
+bool CGameMain::IsMovieFinished() {
+    return App().GetMovie().m_finished == 1;
 }
 
 int CGameMain::RenderSceneMovie(CDirectDrawSurface& target) {
@@ -497,7 +514,11 @@ int CGameMain::SaveGame(std::string_view name) {
     // The picture the player saw: the composed scene with the zoom windows over it.
     CDirectDrawSurface picture;
     picture.Create(play_.surfaces.dst.GetWidth(), play_.surfaces.dst.GetHeight(), kSystemMemory);
-    picture.BitBlt(0, 0, picture.GetWidth(), picture.GetHeight(), play_.surfaces.dst, 0, 0, 0);
+    // A movie the scene shows is in the picture: its frame (or still) under the slots.
+    if (play_.advance.movieActive)
+        play_.composer.RenderScene(picture, 1, 0, MovieView());
+    else
+        picture.BitBlt(0, 0, picture.GetWidth(), picture.GetHeight(), play_.surfaces.dst, 0, 0, 0);
     play_.zooms.DrawZooms(picture, play_.surfaces.dst);
     return play_.WriteSave(name, save_data::MakeThumbnail(picture));
 }

@@ -236,7 +236,8 @@ private:
     int OpenScreen(SceneScreen screen) override;
     int OpenQuestion(int question) override;
     int QuestionNumber() const override;
-    bool IsMovieFinished() override { return true; }
+    // The movie player's own end: a movie that could not start has ended too.
+    bool IsMovieFinished() override;
     void OnPlayEnded() override;
 
     // ImageHost

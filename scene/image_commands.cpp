@@ -616,6 +616,8 @@ int ImageMovieLoad(SceneContext& ctx, const TagArgs& args) {
     if (!platform::SplitGameName(path)) {
         if (images->services && images->services->log)
             images->services->log(scene_texts::kMovieNameRefused, path);
+        // Nothing plays, so the scene that waits for the movie goes on at once.
+        player->Stop(0);
         return kResultMovie;
     }
     CSceneSurfaces& surfaces = images->surfaces;
@@ -640,6 +642,8 @@ int ImageMovieStop(SceneContext& ctx, const TagArgs&) {
     if (CMovieDxShow* player = images->host->Movie())
         player->Stop(0);
     *images->movie = MovieRecord{};
+    // The scene shows no movie any more, nor its still.
+    ctx.advance.movieActive = 0;
     return 0;
 }
 

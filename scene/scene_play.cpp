@@ -11,6 +11,7 @@
 #include "platform/random.h"
 #include "platform/text.h"
 #include "presentation/message_text.h"
+#include "presentation/movie_player.h"
 #include "scene/choice_commands.h"
 #include "scene/flow_commands.h"
 #include "scene/image_commands.h"
@@ -162,8 +163,13 @@ void CScenePlay::BeginPlay(std::string_view name, std::string_view save) {
 }
 
 void CScenePlay::EndPlay() {
-    if (advance.movieActive)
-        advance.movieActive = 0;
+    // The play's movie ends with it: a looping one would go on over the screen that follows.
+    advance.movieActive = 0;
+    movie = MovieRecord{};
+    if (ImageHost* images = services_.imageHost) {
+        if (CMovieDxShow* player = images->Movie())
+            player->Stop(0);
+    }
     slots.Release();
     zooms.Release();
     sound.ResetChannels(GetExtrasMode());

@@ -362,8 +362,10 @@ void CScenePlay::RestoreMovieAndWeather(const MovieRecord& saved) {
             const std::string_view still = platform::FieldText(movie.still);
             if (!still.empty())
                 player->LoadStill(still);
+            // The scene shows the movie, or its still when it does not play (movies off).
+            advance.movieActive = 1;
             if (player->PlayEx(platform::FieldText(movie.path), 0, &surfaces.work[2]) == 1) {
-                advance.movieActive = 1;
+                player->Update();  // the first frame is ready for the scene's next drawing
                 if (movie.paused)
                     player->StopStream();
             }
