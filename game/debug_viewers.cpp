@@ -47,6 +47,23 @@ CViewerNumList::CViewerNumList() {
     SetClassNames("CViewerNumList", game_texts::kLabelViewerNumList);
 }
 
+int CViewerNumList::SetItemText(std::string_view text, std::string_view detail) {
+    if (notices_.size() == kNoticesKept)
+        notices_.pop_front();
+    notices_.push_back({std::string(text), std::string(detail)});
+    return 0;
+}
+
+int CViewerNumList::AddItem(int, int, std::string_view, std::string_view, int, int) {
+    ++itemCount_;
+    return 0;
+}
+
+int CViewerNumList::ClearItems() {
+    itemCount_ = 0;
+    return 0;
+}
+
 CViewerSurf::CViewerSurf() {
     SetClassNames("CViewerSurf", game_texts::kLabelViewerSurf);
 }
@@ -73,4 +90,14 @@ std::string_view CViewerSurf::GetSurfaceName(int i) const {
 
 CViewerSound::CViewerSound() {
     SetClassNames("CViewerSound", game_texts::kLabelViewerSound);
+}
+
+int CViewerSound::ClearChannels() {
+    channels_.clear();
+    return 0;
+}
+
+int CViewerSound::AddChannel(std::string_view name) {
+    channels_.emplace_back(name);
+    return 0;
 }

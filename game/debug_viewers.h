@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -57,14 +59,27 @@ private:
 
 class CViewerNumList : public CDebugViewer {
 public:
+    struct Notice {
+        std::string text;
+        std::string detail;
+    };
+    // The window would scroll its notices; the last few are what it would show.
+    static constexpr size_t kNoticesKept = 16;
+
     CViewerNumList();
-    // The notices of variable changes and of the script loader: nothing would show them.
-    int SetItemText(std::string_view text, std::string_view detail) { return 0; }
-    int AddItem(int row, int kind, std::string_view name, std::string_view value, int min,
-                int max) {
-        return 0;
-    }
-    int ClearItems() { return 0; }
+    // A notice of a variable change or of the script loader. Answers 0.
+    int SetItemText(std::string_view text, std::string_view detail);
+    // A variable of the loaded table (kind 1 an integer, 0 a string). Answers 0.
+    int AddItem(int row, int kind, std::string_view name, std::string_view value, int min, int max);
+    // The table is loaded afresh. Answers 0.
+    int ClearItems();
+
+    int GetItemCount() const { return itemCount_; }
+    const std::deque<Notice>& GetNotices() const { return notices_; }
+
+private:
+    int itemCount_ = 0;
+    std::deque<Notice> notices_;
 };
 
 class CViewerSurf : public CDebugViewer {
@@ -102,7 +117,13 @@ private:
 class CViewerSound : public CDebugViewer {
 public:
     CViewerSound();
-    // The scenario's channels as the sound tester would have listed them: nothing lists them.
-    int ClearChannels() { return 0; }
-    int AddChannel(std::string_view name) { return 0; }
+    // The scenario's channels as the sound tester would have listed them. Both answer 0.
+    int ClearChannels();
+    int AddChannel(std::string_view name);
+
+    int GetChannelCount() const { return static_cast<int>(channels_.size()); }
+    std::string_view GetChannelName(int i) const { return channels_[static_cast<size_t>(i)]; }
+
+private:
+    std::vector<std::string> channels_;
 };

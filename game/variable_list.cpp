@@ -1,8 +1,10 @@
 #include "game/variable_list.h"
 
 #include <cstring>
+#include <string>
 
 #include "game/csv_reader.h"
+#include "game/debug_viewers.h"
 #include "platform/text.h"
 
 namespace {
@@ -45,6 +47,8 @@ int CVariableList::Load(const game::ArchiveReader& readData, std::string_view fi
 
 int CVariableList::LoadFromText(std::string_view table) {
     Release();
+    if (viewer_)
+        viewer_->ClearItems();
     CCsvReader csv;
     std::array<char, 1024> line;
     std::array<char, 1024> field;
@@ -68,6 +72,9 @@ int CVariableList::LoadFromText(std::string_view table) {
             csv.GetField(text, field, ',', 2);
             platform::CopyBounded(v.value, platform::FieldText(field));
             strs_.push_back(v);
+            if (viewer_)
+                viewer_->AddItem(row, 0, platform::FieldText(v.name), platform::FieldText(v.value),
+                                 0, 0);
         } else {
             NumVariable v;
             v.row = row;
@@ -78,6 +85,9 @@ int CVariableList::LoadFromText(std::string_view table) {
             csv.GetFieldInt(text, v.min, ',', 3);
             csv.GetFieldInt(text, v.max, ',', 4);
             nums_.push_back(v);
+            if (viewer_)
+                viewer_->AddItem(row, 1, platform::FieldText(v.name), std::to_string(v.value),
+                                 v.min, v.max);
         }
     }
     return 1;
@@ -100,7 +110,7 @@ int CVariableList::GetValue(std::string_view name) const {
     return v ? v->value : 0;
 }
 
-int CVariableList::SetValue(std::string_view name, int value) {
+int CVariableList::SetValue(std::string_view name, int value, int notify) {
     NumVariable* v = Find(nums_, name);
     if (!v)
         return 0;
@@ -110,6 +120,8 @@ int CVariableList::SetValue(std::string_view name, int value) {
         v->value = v->min;
     if (v->max <= v->value)
         v->value = v->max;
+    if (notify == 1 && viewer_)
+        viewer_->SetItemText(platform::FieldText(v->name), std::to_string(v->value));
     return 1;
 }
 
@@ -125,11 +137,13 @@ int CVariableList::GetString(std::string_view name, std::span<char> buffer) cons
     return 1;
 }
 
-int CVariableList::SetString(std::string_view name, std::string_view text) {
+int CVariableList::SetString(std::string_view name, std::string_view text, int notify) {
     StrVariable* v = Find(strs_, name);
     if (!v)
         return 0;
     platform::CopyBounded(v->value, text);
+    if (notify == 1 && viewer_)
+        viewer_->SetItemText(platform::FieldText(v->name), platform::FieldText(v->value));
     return 1;
 }
 

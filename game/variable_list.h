@@ -14,6 +14,8 @@
 
 #include "game/file_source.h"
 
+class CViewerNumList;
+
 struct NumVariable {
     int row = 0;                  // line of its declaration, 0 for the first behind the header
     std::array<char, 32> name{};  // not terminated when it fills all 32 bytes
@@ -39,6 +41,9 @@ public:
     int Load(const game::ArchiveReader& readData, std::string_view fileName);
     int LoadFromText(std::string_view table);
     void Release();
+    // The debug variable viewer (may be null): it is given every variable a load declares and
+    // every change made with `notify` 1.
+    void SetViewer(CViewerNumList* viewer) { viewer_ = viewer; }
 
     std::span<const NumVariable> Nums() const { return nums_; }
     std::span<const StrVariable> Strs() const { return strs_; }
@@ -51,12 +56,12 @@ public:
     // 0 when there is no such variable.
     int GetValue(std::string_view name) const;
     // Stores the value clamped to the variable's range (minimum first, then maximum); 0 when
-    // there is no such variable.
-    int SetValue(std::string_view name, int value);
+    // there is no such variable. `notify` 1 tells the variable viewer the new value.
+    int SetValue(std::string_view name, int value, int notify = 0);
     // Clears `buffer` and copies the value into it; 0 when there is no such variable.
     int GetString(std::string_view name, std::span<char> buffer) const;
-    // Longer texts are cut at a character boundary to 255 bytes.
-    int SetString(std::string_view name, std::string_view text);
+    // Longer texts are cut at a character boundary to 255 bytes; `notify` as for SetValue.
+    int SetString(std::string_view name, std::string_view text, int notify = 0);
 
     // A numeric script argument: the value of the integer variable of that name when there is
     // one, else the decimal number the text begins with ("5abc" is 5, "abc" is 0).
@@ -67,4 +72,5 @@ public:
 private:
     std::vector<NumVariable> nums_;
     std::vector<StrVariable> strs_;
+    CViewerNumList* viewer_ = nullptr;
 };

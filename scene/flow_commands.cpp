@@ -23,6 +23,8 @@ using command_args::IsOn;
 using command_args::Number;
 
 constexpr char kHttpPrefix[] = "http://";
+// The script's assignments are what the variable viewer follows.
+constexpr int kNotifyViewer = 1;
 
 // Two's-complement arithmetic without undefined overflow: results wrap like the 32-bit
 // registers the scripts were written against.
@@ -68,17 +70,17 @@ int Arithmetic(SceneContext& ctx, const TagArgs& args, Op op, bool withArgument 
             result = op == Op::kDiv ? a / b : a % b;
             break;
     }
-    ctx.variables.SetValue(args[0], Wrap(result));
+    ctx.variables.SetValue(args[0], Wrap(result), kNotifyViewer);
     return 0;
 }
 
 int Mov(SceneContext& ctx, const TagArgs& args) {
     if (ctx.variables.FindStr(args[0])) {
-        ctx.variables.SetString(args[0], ValueText(ctx, args[1]));
+        ctx.variables.SetString(args[0], ValueText(ctx, args[1]), kNotifyViewer);
         ctx.play.ShowSceneTitle();
         return 0;
     }
-    ctx.variables.SetValue(args[0], Number(ctx, args[1]));
+    ctx.variables.SetValue(args[0], Number(ctx, args[1]), kNotifyViewer);
     return 0;
 }
 
@@ -87,7 +89,7 @@ int Add(SceneContext& ctx, const TagArgs& args) {
         // The value field cuts the result at 255 bytes, on a character boundary.
         std::string text(platform::FieldText(s->value));
         text += ValueText(ctx, args[1]);
-        ctx.variables.SetString(args[0], text);
+        ctx.variables.SetString(args[0], text, kNotifyViewer);
         return 0;
     }
     return Arithmetic(ctx, args, Op::kAdd);
@@ -120,7 +122,7 @@ int Rnd(SceneContext& ctx, const TagArgs& args) {
     const int64_t hi = Number(ctx, args[2]);
     // An empty range would divide by zero (or by a negative span): its minimum stands for it.
     const int64_t value = hi < lo ? lo : r % (hi - lo + 1) + lo;
-    ctx.variables.SetValue(args[0], static_cast<int>(value));
+    ctx.variables.SetValue(args[0], static_cast<int>(value), kNotifyViewer);
     return 0;
 }
 

@@ -88,6 +88,9 @@ void CGameMain::Wire() {
         return App().LoadSurface(name, surface, nullptr);
     };
     services.scriptViewer = &app.GetViewerScript();
+    services.variableViewer = &app.GetViewerNumList();
+    services.soundViewer = &app.GetViewerSound();
+    app.GetVariables().SetViewer(&app.GetViewerNumList());
     services.screen = app.GetDraw().GetSecondarySurface();
     services.images.surfaceViewer = &app.GetViewerSurf();
     services.images.loadPicture = game::AppPictureLoader();

@@ -72,7 +72,9 @@ void CScenePlay::Attach(SceneServices services) {
     windows.Attach(services_.messageText, services_.loadPicture);
     choices.Attach(services_.loadPicture, services_.loadImage);
     script.SetViewer(services_.scriptViewer);
+    script.SetLogViewer(services_.variableViewer);
     sound.Attach(&Options(), services_.log);
+    sound.SetViewer(services_.soundViewer);
     sound.SetBacklog(&windows.Backlog());
     slots.SetServices(&services_.images);
     zooms.SetServices(&services_.images);

@@ -37,6 +37,8 @@ class CKidoku;
 class CMessageText;
 class CSystemData;
 class CVariableList;
+class CViewerNumList;
+class CViewerSound;
 class SceneHost;
 struct OptionBlock;
 
@@ -51,6 +53,8 @@ struct SceneServices {
     CMessageText* messageText = nullptr;       // lays out and draws the windows' text
     CSceneWindows::PictureLoader loadPicture;  // the picture archives
     CViewerScript* scriptViewer = nullptr;     // shown every script that loads
+    CViewerNumList* variableViewer = nullptr;  // told of every script load
+    CViewerSound* soundViewer = nullptr;       // lists the scenario's channels
     CDirectDrawSurface* screen = nullptr;      // the back surface, listed with the surface viewer
     CDirectDrawSurface* countdowns = nullptr;  // the five countdown sheets, 1 s to 5 s
     CSceneChoices::PictureLoader loadImage;    // pictures kept as they are (the hit map)

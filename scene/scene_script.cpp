@@ -1,5 +1,6 @@
 #include "scene/scene_script.h"
 
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "game/kidoku.h"
 #include "platform/text.h"
 #include "velmora_scene/scene_texts.h"
+#include "velmora_scene/viewer_texts.h"
 
 void CSceneScript::Attach(game::ArchiveReader readScript, CKidoku* readFlags, game::ErrorLog log) {
     parser_ = CScriptParser(std::move(readScript));
@@ -47,6 +49,15 @@ void CSceneScript::Adopt(ScriptState& loaded) {
     state_.labels = std::move(loaded.labels);
     if (viewer_)
         viewer_->SetScript(Text(), FileName());
+    if (logViewer_ && !FileName().empty()) {
+        const std::string frame(36, '=');
+        char line[80 + CScriptParser::kFileNameSize];
+        std::snprintf(line, sizeof line, viewer_texts::kScriptRead,
+                      std::string(FileName()).c_str());
+        logViewer_->SetItemText(frame, "");
+        logViewer_->SetItemText(line, std::to_string(state_.labels.size()));
+        logViewer_->SetItemText(frame, "");
+    }
     state_.overflowReported = false;
 }
 

@@ -12,6 +12,7 @@
 #include "game/script_parser.h"
 
 class CKidoku;
+class CViewerNumList;
 class CViewerScript;
 
 class CSceneScript {
@@ -22,6 +23,9 @@ public:
     // The debug script viewer (may be null) is given the text of every script the scene takes,
     // by a load, a jump or a return into another file.
     void SetViewer(CViewerScript* viewer) { viewer_ = viewer; }
+    // The debug variable viewer (may be null) is told each of those scripts by name and label
+    // count, as the loader's log would frame it.
+    void SetLogViewer(CViewerNumList* viewer) { logViewer_ = viewer; }
 
     // Frees the text and the labels, clears the name, the call stack and the position.
     void Clear();
@@ -66,6 +70,7 @@ private:
     CScriptParser parser_;
     CKidoku* readFlags_ = nullptr;
     CViewerScript* viewer_ = nullptr;
+    CViewerNumList* logViewer_ = nullptr;
     game::ErrorLog log_;
     ScriptState state_;
     int position_ = 0;

@@ -1,10 +1,13 @@
 #include "scene/scene_sound.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "engine/byte_io.h"
+#include "game/debug_viewers.h"
 #include "game/option_block.h"
+#include "velmora_scene/viewer_texts.h"
 
 namespace {
 
@@ -75,6 +78,12 @@ void CSceneSound::Create() {
         channelRecords_[n].loop = ChannelType(n) == kBgm ? 1 : 0;
     records_ = kChannelCount;
     bgmLowered = 0;
+    if (viewer_) {
+        viewer_->ClearChannels();
+        const std::string name = std::string(viewer_texts::kTestSound) + ' ';
+        for (int n = 0; n < kChannelCount; ++n)
+            viewer_->AddChannel(name);
+    }
 }
 
 void CSceneSound::ResetChannels(int extrasMode) {

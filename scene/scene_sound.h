@@ -18,6 +18,7 @@
 
 class ByteReader;
 class ByteWriter;
+class CViewerSound;
 struct OptionBlock;
 
 // What a saved game keeps of one scenario channel.
@@ -54,6 +55,8 @@ public:
     void SetReader(const game::ArchiveReader& readSound);
     // The backlog the voices are recorded in; null goes back to the stand-in.
     void SetBacklog(BacklogVoices* backlog) { backlog_ = backlog ? backlog : &standIn_; }
+    // The debug sound viewer (may be null) is given the channels of each play.
+    void SetViewer(CViewerSound* viewer) { viewer_ = viewer; }
     BacklogVoices& Backlog() { return *backlog_; }
     // The panic cover mutes the categories; the movie player follows system channel 1.
     std::function<bool()> panicActive;
@@ -108,6 +111,7 @@ private:
     BacklogVoiceStandIn standIn_;
     BacklogVoices* backlog_ = &standIn_;
     int records_ = 0;
+    CViewerSound* viewer_ = nullptr;
     std::array<CSoundProcess, kChannelCount> channels_;
     std::array<CSoundProcess, kChannelCount> systemChannels_;
     std::array<SoundChannelRecord, kChannelCount> channelRecords_;

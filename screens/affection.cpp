@@ -37,7 +37,7 @@ constexpr int kCloseSrcY = 576;
 CLoveStatus::CLoveStatus() {
     SetClassNames("CLoveStatus", game_texts::kLabelLoveStatus);
     SetHandler(0, &CLoveStatus::Update);
-    SetHandler(1, &CLoveStatus::Run);
+    SetHandler(1, &CLoveStatus::RunOverScene);
 }
 
 int CLoveStatus::Open(CTask* owner, EndCallback callback) {
@@ -85,36 +85,6 @@ void CLoveStatus::Draw(CDirectDrawSurface& target) {
 
 void CLoveStatus::Update() {
     AnswerTitleQuestion();
-}
-
-void CLoveStatus::Run() {
-    if (!g_pGameApp)
-        return;
-    switch (m_state) {
-        case kStateFadeIn: {
-            m_state = kStateRun;
-            CDirectDrawSurface& page = g_pGameApp->GetWorkPage();
-            Draw(page);
-            FadeInOverScene(page);
-            break;
-        }
-        case kStateRun:
-            Draw(*g_pGameApp->GetDraw().GetSecondarySurface());
-            break;
-        case kStateClosing:
-            m_state = kStateFinish;
-            FadeBackToScene();
-            break;
-        case kStateFinish:
-            Finish();
-            break;
-        default:
-            break;
-    }
-}
-
-int CLoveStatus::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    return WndProcClosingOnRight(hwnd, msg, wParam, lParam, {kStateClosing, true});
 }
 
 void CLoveStatus::ReleaseSurfaces() {

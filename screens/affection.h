@@ -4,10 +4,10 @@
 // Only the play opens it.
 
 #include "engine/direct_draw_surface.h"
-#include "screens/screen_base.h"
+#include "screens/story_screen.h"
 #include "velmora_game/game_texts.h"
 
-class CLoveStatus : public CScreenBase {
+class CLoveStatus : public CStoryScreen {
 public:
     static constexpr int kHeroines = 4;
     static constexpr int kSpriteW = 128;
@@ -28,18 +28,11 @@ public:
 
     // Phase 0: the title question. Phase 1: the fades and the drawing.
     void Update();
-    void Run();
-    int WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
 
     CDirectDrawSurface m_background;
     CDirectDrawSurface m_chips;
 
 private:
-    static constexpr int kStateFadeIn = 0;
-    static constexpr int kStateRun = 1;
-    static constexpr int kStateClosing = 3;
-    static constexpr int kStateFinish = 4;
-
-    void Draw(CDirectDrawSurface& target);
+    void Draw(CDirectDrawSurface& target) override;
     void ReleaseSurfaces() override;
 };

@@ -6,6 +6,7 @@
 #include "engine/blit/blitters.h"
 #include "game/game_app.h"
 #include "game/variable_list.h"
+#include "scene/game_main.h"
 
 CCellGridScreen::CCellGridScreen(CellGridLook look, CellListForm form)
     : m_look(look), m_list(form) {}
@@ -62,12 +63,15 @@ void CCellGridScreen::BuildPage(int group, int page) {
     }
 }
 
+void CCellGridScreen::FinishWithTitleMusic() {
+    Scene().StopSystemSound(0, 0);
+    Scene().StopSystemSound(1, 0);
+    PlayTitleMusic();
+    Finish();
+}
+
 void CCellGridScreen::HitTest() {
-    m_hover = 0;
-    if (IsDialogShown())
-        return;
-    const auto [x, y] = MousePos();
-    m_hover = m_layout.HoverRow(1, kLastCellRow, x, y);
+    HoverOver(m_layout, kLastCellRow);
 }
 
 void CCellGridScreen::DrawGrid(CDirectDrawSurface& target) {

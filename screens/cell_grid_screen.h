@@ -56,6 +56,8 @@ protected:
     virtual void OnClose() = 0;
     virtual void OnCell(int cell) = 0;
     void ReleaseSurfaces() override;
+    // The end of a closed grid: the screen's own sounds stop, the title's music comes back.
+    void FinishWithTitleMusic();
     // The rule of a variables cell: one of its variables is exactly 1.
     static bool AnyVariableIsOne(const ExtrasCell& cell);
 

@@ -150,10 +150,7 @@ void CModeCg::Update() {
             m_state = kFinishing;
             break;
         case kFinishing:
-            Scene().StopSystemSound(0, 0);
-            Scene().StopSystemSound(1, 0);
-            PlayTitleMusic();
-            Finish();
+            FinishWithTitleMusic();
             Scene().StopSystemSound(4, 500);
             RestartTitle();
             break;

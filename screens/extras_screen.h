@@ -26,4 +26,14 @@ protected:
     static void PlayTitleMusic();
     // The title again, with its menu at once.
     static void RestartTitle();
+    // Phase 0: the row from 1 to `last` of `layout` under the mouse, none while the yes/no
+    // dialog asks.
+    template <size_t Limit>
+    void HoverOver(const LayoutTable<Limit>& layout, int last) {
+        m_hover = 0;
+        if (IsDialogShown())
+            return;
+        const auto [x, y] = MousePos();
+        m_hover = layout.HoverRow(1, last, x, y);
+    }
 };

@@ -206,7 +206,7 @@ CDirectDrawSurface& CFlow::SheetOf(const LayoutRow& row) {
     }
 }
 
-void CFlow::DrawPage(CDirectDrawSurface& target) {
+void CFlow::Draw(CDirectDrawSurface& target) {
     target.BitBlt(0, 0, CGameApp::kScreenWidth, CGameApp::kScreenHeight, m_pageBackground, 0, 0, 0);
     const CVariableList& variables = g_pGameApp->GetVariables();
     const auto draw = [&](int row, LayoutLookIndex look) {
@@ -230,7 +230,7 @@ void CFlow::DrawPage(CDirectDrawSurface& target) {
 
 void CFlow::FadeToPage() {
     CDirectDrawSurface& page = g_pGameApp->GetWorkPage();
-    DrawPage(page);
+    Draw(page);
     FadeInOverScene(page);
 }
 
@@ -268,7 +268,7 @@ void CFlow::Run() {
             if (m_clicked && m_hover == kCloseRow)
                 m_state = kStateClosing;
             m_clicked = 0;
-            DrawPage(back);
+            Draw(back);
             break;
         case kStateClosing:
             m_state = kStateFinish;
@@ -281,10 +281,6 @@ void CFlow::Run() {
         default:
             break;
     }
-}
-
-int CFlow::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    return WndProcClosingOnRight(hwnd, msg, wParam, lParam, {kStateClosing, true});
 }
 
 void CFlow::ReleaseSurfaces() {

@@ -5,7 +5,7 @@
 // nodes are the rows of "system7-1.lib", each naming the chip sheet it is drawn from.
 
 #include "engine/direct_draw_surface.h"
-#include "screens/screen_base.h"
+#include "screens/story_screen.h"
 #include "velmora_game/game_texts.h"
 
 class CVariableList;
@@ -16,7 +16,7 @@ struct FlowNode {
     int number = 0;
 };
 
-class CFlow : public CScreenBase {
+class CFlow : public CStoryScreen {
 public:
     static constexpr uint32_t kOpenPriority = 0x90000000u;
     static constexpr int kRows = 227;
@@ -43,7 +43,6 @@ public:
     void Update();
     // Phase 1: the fades, the page, the tabs' clicks and the close.
     void Run();
-    int WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
 
     int m_page = 0;
     LayoutTable<kRows> m_layout;
@@ -53,16 +52,11 @@ public:
     CDirectDrawSurface m_buttons;
 
 private:
-    static constexpr int kStateFadeIn = 0;
-    static constexpr int kStateRun = 1;
-    static constexpr int kStateClosing = 3;
-    static constexpr int kStateFinish = 4;
-
     // The chip sheets and the pictures of the page shown.
     void LoadPageImages();
-    void DrawPage(CDirectDrawSurface& target);
+    void Draw(CDirectDrawSurface& target) override;
     CDirectDrawSurface& SheetOf(const LayoutRow& row);
-    // Fades to the page as DrawPage draws it, the scene's foreground out while it shows.
+    // Fades to the page as Draw draws it, the scene's foreground out while it shows.
     void FadeToPage();
     void ReleaseSurfaces() override;
 };

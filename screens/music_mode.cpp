@@ -58,11 +58,7 @@ void CModeSound::ParseList(std::string_view text) {
 }
 
 void CModeSound::HitTest() {
-    m_hover = 0;
-    if (IsDialogShown())
-        return;
-    const auto [x, y] = MousePos();
-    m_hover = m_layout.HoverRow(1, kLastEntryRow, x, y);
+    HoverOver(m_layout, kLastEntryRow);
 }
 
 void CModeSound::Update() {

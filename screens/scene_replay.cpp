@@ -60,10 +60,7 @@ void CModeScene::Update() {
             m_state = kFinishing;
             break;
         case kFinishing:
-            Scene().StopSystemSound(0, 0);
-            Scene().StopSystemSound(1, 0);
-            PlayTitleMusic();
-            Finish();
+            FinishWithTitleMusic();
             RestartTitle();
             break;
         default:

@@ -57,7 +57,7 @@ void DrawWhole(CDirectDrawSurface& target, int x, int y, CDirectDrawSurface& pic
 
 CTarot::CTarot() {
     SetClassNames("CTarot", game_texts::kLabelTarot);
-    SetHandler(1, &CTarot::Run);
+    SetHandler(1, &CTarot::RunOverScene);
 }
 
 std::array<int, CTarot::kPlaces> CTarot::Shuffle(platform::Random& random) {
@@ -204,32 +204,6 @@ void CTarot::Draw(CDirectDrawSurface& target) {
     if (m_clicked && current >= 0 && current == m_hovered && dialog.Open(kQuestion))
         m_asked = 1;
     m_clicked = 0;
-}
-
-void CTarot::Run() {
-    if (!g_pGameApp)
-        return;
-    switch (m_state) {
-        case kStateFadeIn: {
-            m_state = kStateRun;
-            CDirectDrawSurface& page = g_pGameApp->GetWorkPage();
-            Draw(page);
-            FadeInOverScene(page);
-            break;
-        }
-        case kStateRun:
-            Draw(*g_pGameApp->GetDraw().GetSecondarySurface());
-            break;
-        case kStateChosen:
-            m_state = kStateFinish;
-            FadeBackToScene();
-            break;
-        case kStateFinish:
-            Finish();
-            break;
-        default:
-            break;
-    }
 }
 
 int CTarot::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {

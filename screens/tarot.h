@@ -8,14 +8,14 @@
 #include <array>
 
 #include "engine/direct_draw_surface.h"
-#include "screens/screen_base.h"
+#include "screens/story_screen.h"
 #include "velmora_game/game_texts.h"
 
 namespace platform {
 class Random;
 }
 
-class CTarot : public CScreenBase {
+class CTarot : public CStoryScreen {
 public:
     static constexpr int kPlaces = 6;
     static constexpr int kQuestion = 9;
@@ -36,8 +36,6 @@ public:
     // 1 when the mouse is on place n - 1 (n = 1 to 6) and its card can be chosen.
     int HitCard(int n) const;
 
-    // Phase 1: the fades, the cards and the choice.
-    void Run();
     // The right button never closes this screen: it is swallowed unless the dialog takes it.
     int WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
 
@@ -57,17 +55,15 @@ public:
     std::array<CDirectDrawSurface, kPlaces> m_picture;
 
 private:
-    static constexpr int kStateFadeIn = 0;
-    static constexpr int kStateRun = 1;
-    static constexpr int kStateChosen = 3;
-    static constexpr int kStateFinish = 4;
+    // A chosen card closes the screen.
+    static constexpr int kStateChosen = kStateClosing;
 
     // The value of the card shown on `place`; 0 when it has none.
     int ValueAt(int place) const;
     void LoadCardPictures();
     // The place under the mouse whose card can be chosen, -1 for none.
     int PlaceUnderMouse() const;
-    void Draw(CDirectDrawSurface& target);
+    void Draw(CDirectDrawSurface& target) override;
     void DrawLargePictures(CDirectDrawSurface& target, int current);
     void ReleaseSurfaces() override;
 };

@@ -88,11 +88,7 @@ void CModeRemix::ScrollTo(int top) {
 }
 
 void CModeRemix::HitTest() {
-    m_hover = 0;
-    if (IsDialogShown())
-        return;
-    const auto [x, y] = MousePos();
-    m_hover = m_layout.HoverRow(1, kRowBonus2, x, y);
+    HoverOver(m_layout, kRowBonus2);
 }
 
 void CModeRemix::Update() {

@@ -10,6 +10,7 @@
 
 #include "engine/draw.h"
 #include "engine/task_manager.h"
+#include "game/debug_viewers.h"
 #include "game/game_app.h"
 #include "game/game_entry.h"
 #include "game/key_assign.h"
@@ -209,6 +210,25 @@ TEST_F(GameInputTest, NothingActsWhileTheDialogIsUp) {
         EXPECT_EQ(game.GetDraw().IsFullScreen(), 0);
         EXPECT_FALSE(backend.window().IsMinimized());
         EXPECT_EQ(game.GetQuitRequest(), 0) << "not even the quit command";
+    });
+}
+
+TEST_F(GameInputTest, TheViewerCommandsShowNothingAndThePlayGoesOn) {
+    Run(true, [&] {
+        const int position = Scene().Play().script.Position();
+        const CDebugViewer* viewers[] = {&game.GetViewerSurf(), &game.GetViewerSound(),
+                                         &game.GetViewerScript(), &game.GetViewerTask()};
+        for (int code = CKeyAssign::kSurfaceViewer; code <= CKeyAssign::kTaskViewer; ++code) {
+            EXPECT_EQ(game.DoCommand(code, 0), 1) << code;
+            EXPECT_EQ(game.DoCommand(code, 0), 1) << "a second toggle asks to show again";
+        }
+        for (const CDebugViewer* viewer : viewers) {
+            EXPECT_EQ(viewer->IsVisible(), 0);
+            EXPECT_FALSE(game.GetTaskList().IsLinked(viewer));
+        }
+        EXPECT_TRUE(game.GetTaskList().IsLinked(&Scene()));
+        EXPECT_EQ(Scene().Play().script.Position(), position);
+        EXPECT_EQ(game.GetQuitRequest(), 0);
     });
 }
 

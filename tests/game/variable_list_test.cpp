@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "game/debug_viewers.h"
 #include "platform/text.h"
 
 namespace {
@@ -135,6 +136,28 @@ TEST(VariableListLoad, UnreadableTableLeavesNoVariables) {
     };
     EXPECT_EQ(vars.Load(present, "variable.csv"), 1);
     EXPECT_EQ(vars.GetValue("score"), 5);
+}
+
+TEST(VariableListViewer, TheViewerListsEachLoadAfreshAndHearsOnlyNotifiedChanges) {
+    CViewerNumList viewer;
+    CVariableList vars;
+    vars.SetViewer(&viewer);
+    vars.LoadFromText(kTable);
+    EXPECT_EQ(viewer.GetItemCount(), 9) << "the declarations before the empty line";
+    vars.LoadFromText("h\r\nINT,one,0,0,9\r\n");
+    EXPECT_EQ(viewer.GetItemCount(), 1) << "a new load clears the list first";
+
+    vars.SetValue("one", 4);
+    EXPECT_TRUE(viewer.GetNotices().empty());
+    vars.SetValue("ONE", 50, 1);
+    vars.SetValue("missing", 1, 1);
+    vars.LoadFromText(kTable);
+    vars.SetString("title", "Bye", 1);
+    ASSERT_EQ(viewer.GetNotices().size(), 2u);
+    EXPECT_EQ(viewer.GetNotices()[0].text, "one");
+    EXPECT_EQ(viewer.GetNotices()[0].detail, "9") << "the value as stored, clamped";
+    EXPECT_EQ(viewer.GetNotices()[1].text, "title");
+    EXPECT_EQ(viewer.GetNotices()[1].detail, "Bye");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/scene/scene_fixture.h"
@@ -46,6 +47,24 @@ TEST_F(FlowCommandsTest, ArithmeticTruncatesTowardZeroAndWrapsAt32Bits) {
         for (const char* tag : c.tags)
             EXPECT_EQ(Exec(tag), 0) << c.name;
         EXPECT_EQ(Value("x"), c.expected) << c.name;
+    }
+}
+
+TEST_F(FlowCommandsTest, EveryAssignmentOfTheScriptIsToldToTheVariableViewer) {
+    CViewerNumList viewer;
+    variables.SetViewer(&viewer);
+    for (const char* tag :
+         {"<Mov small, 9>", "<Add small, 1>", "<Sub x, 1>", "<Mul x, 1>", "<Div x, 1>",
+          "<Mod x, 1>", "<Inc x>", "<Dec x>", "<Rnd x, 1, 1>", "<Mov s, hi>", "<Add s, !>"})
+        Exec(tag);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"small", "6"}, {"small", "6"}, {"x", "-1"}, {"x", "-1"}, {"x", "-1"},  {"x", "0"},
+        {"x", "1"},     {"x", "0"},     {"x", "1"},  {"s", "hi"}, {"s", "hi!"},
+    };
+    ASSERT_EQ(viewer.GetNotices().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(viewer.GetNotices()[i].text, expected[i].first) << i;
+        EXPECT_EQ(viewer.GetNotices()[i].detail, expected[i].second) << i;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/task_manager.h"
+#include "game/debug_viewers.h"
 #include "game/file_source.h"
 #include "game/game_app.h"
 #include "game/game_entry.h"
@@ -112,6 +113,23 @@ TEST_F(GameMainTest, APlayRunsTheSceneAndItsForegroundUntilTheTitleReturn) {
         EXPECT_EQ(game.GetVariables().GetValue("g_scene_mode"), 0);
         EXPECT_TRUE(std::filesystem::exists(folder.game() / "sys" / "option.dat"));
         EXPECT_TRUE(std::filesystem::exists(folder.game() / "sys" / "kidoku.dat"));
+    });
+}
+
+TEST_F(GameMainTest, TheGameReportsItsVariablesScriptsAndChannelsToTheDebugViewers) {
+    Run([&](SceneGame& game) {
+        const CViewerNumList& variables = game.GetViewerNumList();
+        EXPECT_EQ(variables.GetItemCount(), 5);
+        ASSERT_TRUE(game.StartPlayed({}));
+        ASSERT_TRUE(game.StepFrame());
+        EXPECT_EQ(game.GetViewerSound().GetChannelCount(), CSceneSound::kChannelCount);
+        std::vector<std::string> notices;
+        for (const CViewerNumList::Notice& notice : variables.GetNotices())
+            notices.push_back(notice.text + "|" + notice.detail);
+        const std::string frame(36, '=');
+        const std::vector<std::string> expected = {
+            frame + "|", Sjis("【Read】 main.txt 読込") + "|0", frame + "|", "f_day|2"};
+        EXPECT_EQ(notices, expected);
     });
 }
 

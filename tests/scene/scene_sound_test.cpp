@@ -9,6 +9,7 @@
 #include "engine/byte_io.h"
 #include "engine/qlm_window.h"
 #include "engine/sound_manager.h"
+#include "game/debug_viewers.h"
 #include "game/option_block.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/text.h"
@@ -77,6 +78,16 @@ TEST_F(SceneSoundTest, ChannelTypesAndTheLevelTable) {
     for (int level = 0; level < 12; ++level)
         EXPECT_EQ(CSceneSound::LevelToAttenuation(level), attenuation[level]) << level;
     EXPECT_EQ(CSceneSound::LevelToAttenuation(-1), 0);
+}
+
+TEST_F(SceneSoundTest, EachPlayNamesItsNineChannelsInTheSoundViewerAfresh) {
+    CViewerSound viewer;
+    sound.SetViewer(&viewer);
+    sound.Create();
+    sound.Create();
+    ASSERT_EQ(viewer.GetChannelCount(), CSceneSound::kChannelCount);
+    for (int n = 0; n < CSceneSound::kChannelCount; ++n)
+        EXPECT_EQ(viewer.GetChannelName(n), platform::Utf8ToCp932("テストサウンド ")) << n;
 }
 
 TEST_F(SceneSoundTest, TheOptionsBecomeEachChannelsLevels) {
