@@ -15,6 +15,7 @@
 #include "screens/yes_no_dialog.h"
 #include "tests/game/game_folder.h"
 #include "tests/screens/dialog_answer.h"
+#include "tests/screens/screen_game.h"
 
 namespace {
 
@@ -95,15 +96,7 @@ TEST(LayoutRows, TheLookFollowsAvailabilityHoverAndTheHeldButton) {
     EXPECT_EQ(LookOf(true, true, false), kLookHover);
 }
 
-class TestGame : public CGameApp {
-public:
-    int Main() override {
-        if (StartGame())
-            body();
-        return 0;
-    }
-    std::function<void()> body;
-};
+using TestGame = screens_testing::ScreenGame;
 
 TEST(LayoutRows, ATableIsReadUnscrambledFromTheSystemArchive) {
     platform::headless::InstallHeadless();
