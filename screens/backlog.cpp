@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int kScreenW = 1024;
-constexpr int kScreenH = 768;
+constexpr int kScreenW = CGameApp::kScreenWidth;
+constexpr int kScreenH = CGameApp::kScreenHeight;
 constexpr char kBackground[] = "Backlog_BG.BMP";
 constexpr char kChipSheet[] = "Backlog_chip.bmp";
 
