@@ -213,7 +213,8 @@ int CScreenBase::WndProcClosingOnRight(WindowHandle hwnd, uint32_t msg, uintptr_
         if (rule.taken)
             return 1;
     } else if (msg == platform::WM_RBUTTONUP && !IsDialogShown()) {
-        m_state = rule.closeState;
+        if (m_state >= rule.firstState && m_state < rule.closeState)
+            m_state = rule.closeState;
         if (rule.taken)
             return 1;
     }

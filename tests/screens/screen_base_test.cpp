@@ -210,21 +210,26 @@ TEST(ScreenBase, TheRightButtonClosesEachScreenByItsOwnRuleButNotUnderTheDialog)
             RightButtonRule rule;
             bool dialog;
             uint32_t msg;
-            int result, state;
+            int from, result, state;
         } cases[] = {
-            {kRightButtonOfSettings, false, platform::WM_RBUTTONDOWN, 1, 0},
-            {kRightButtonOfSettings, false, platform::WM_RBUTTONUP, 1, 3},
-            {kRightButtonOfSettings, true, platform::WM_RBUTTONUP, 0, 0},
-            {kRightButtonOfExtras, false, platform::WM_RBUTTONDOWN, 1, 0},
-            {kRightButtonOfExtras, false, platform::WM_RBUTTONUP, 1, 2},
-            {kRightButtonOfExtras, true, platform::WM_RBUTTONUP, 0, 0},
-            {kRightButtonOfSaveLoad, false, platform::WM_RBUTTONDOWN, 0, 0},
-            {kRightButtonOfSaveLoad, false, platform::WM_RBUTTONUP, 0, 2},
-            {kRightButtonOfSaveLoad, true, platform::WM_RBUTTONUP, 0, 0},
+            {kRightButtonOfSettings, false, platform::WM_RBUTTONDOWN, 0, 1, 0},
+            {kRightButtonOfSettings, false, platform::WM_RBUTTONUP, 0, 1, 3},
+            {kRightButtonOfSettings, true, platform::WM_RBUTTONUP, 0, 0, 0},
+            // A close under way (the fade back, the finish) is not begun again.
+            {kRightButtonOfSettings, false, platform::WM_RBUTTONUP, 4, 1, 4},
+            {kRightButtonOfExtras, false, platform::WM_RBUTTONDOWN, 0, 1, 0},
+            {kRightButtonOfExtras, false, platform::WM_RBUTTONUP, 0, 1, 2},
+            {kRightButtonOfExtras, true, platform::WM_RBUTTONUP, 0, 0, 0},
+            {kRightButtonOfBacklog, false, platform::WM_RBUTTONUP, 3, 1, 3},
+            {kRightButtonOfSaveLoad, false, platform::WM_RBUTTONDOWN, 1, 0, 1},
+            {kRightButtonOfSaveLoad, false, platform::WM_RBUTTONUP, 1, 0, 2},
+            {kRightButtonOfSaveLoad, true, platform::WM_RBUTTONUP, 1, 0, 1},
+            {kRightButtonOfSaveLoad, false, platform::WM_RBUTTONUP, 0, 0, 0},
         };
         for (const auto& c : cases) {
             game.GetYesNo().m_shown = c.dialog ? 1 : 0;
             RightClosingScreen screen;
+            screen.m_state = c.from;
             screen.rule = c.rule;
             EXPECT_EQ(screen.WndProc(nullptr, c.msg, 0, 0), c.result)
                 << c.rule.closeState << c.rule.taken << c.dialog << c.msg;
