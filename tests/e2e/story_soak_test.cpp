@@ -111,7 +111,7 @@ private:
     }
 
     // The player points at "new game" and, once the menu shows it under the pointer, clicks it;
-    // a click the menu has not taken yet is not repeated.
+    // while the menu stays, the click is given again only after half a second.
     void ChooseNewGame() {
         CTitle& title = GetTitleScreen();
         const LayoutLook& button = title.m_layout[CTitle::kNewGame].looks[kLookNormal];
