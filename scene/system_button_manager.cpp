@@ -135,6 +135,8 @@ int CSystemButtonManager::LoadDefinition(std::span<const uint8_t> definition) {
         lines.Next();
 
     bool buttonsEnded = false;
+    // Only the buttons marked top level enter the list: its first entry is the bar's switch.
+    std::vector<bool> markedTopLevel;
     while (!lines.AtEnd()) {
         const std::string header(lines.Next());
         if (StartsWith(header, scene_texts::kButtonsEnd)) {
@@ -146,8 +148,8 @@ int CSystemButtonManager::LoadDefinition(std::span<const uint8_t> definition) {
         platform::CopyBounded(button.name, Field(header, 2));
         button.draggable = StartsWith(Field(header, 3), scene_texts::kButtonYes) ? 1 : 0;
         const std::string parent = Field(header, 4);
-        button.parent =
-            StartsWith(parent, scene_texts::kButtonTopLevel) ? -1 : ParseDecimal(parent);
+        const bool topLevel = StartsWith(parent, scene_texts::kButtonTopLevel);
+        button.parent = topLevel ? -1 : ParseDecimal(parent);
         button.visible = StartsWith(Field(header, 5), scene_texts::kButtonHidden) ? 0 : 1;
         int read = 0;
         for (; read < SystemButton::kStateCount && !lines.AtEnd(); ++read) {
@@ -163,17 +165,18 @@ int CSystemButtonManager::LoadDefinition(std::span<const uint8_t> definition) {
         }
         if (read < SystemButton::kStateCount)
             break;
+        markedTopLevel.push_back(topLevel);
         buttons_.push_back(button);
     }
 
-    // A parent that is no other button of the table leaves the button at the top, where the
-    // bar's switch and the visibility rules can reach it like any other top-level button.
+    // A parent that is no other button of the table leaves the button on its own visible flag;
+    // it stays out of the list, so that a broken line cannot take the place of the bar's switch.
     const int count = GetButtonCount();
     for (int n = 0; n < count; ++n) {
         SystemButton& button = buttons_[n];
         if (button.parent < 0 || button.parent >= count || button.parent == n)
             button.parent = -1;
-        if (button.parent == -1 && GetRootCount() < kTopLevelLimit)
+        if (markedTopLevel[static_cast<size_t>(n)] && GetRootCount() < kTopLevelLimit)
             roots_.push_back(n);
     }
 

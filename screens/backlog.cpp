@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int kScreenW = 1024;
-constexpr int kScreenH = 768;
+constexpr int kScreenW = CGameApp::kScreenWidth;
+constexpr int kScreenH = CGameApp::kScreenHeight;
 constexpr char kBackground[] = "Backlog_BG.BMP";
 constexpr char kChipSheet[] = "Backlog_chip.bmp";
 
@@ -321,12 +321,9 @@ int CHistory::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_
                 ScrollDown();
             return CScreenTask::WndProc(hwnd, msg, wParam, lParam);
         case platform::WM_RBUTTONDOWN:
-            return 1;
         case platform::WM_RBUTTONUP:
-            if (dialog)
-                return CScreenTask::WndProc(hwnd, msg, wParam, lParam);
-            m_state = kClosing;
-            return 1;
+            static_assert(kRightButtonOfBacklog.closeState == kClosing);
+            return WndProcClosingOnRight(hwnd, msg, wParam, lParam, kRightButtonOfBacklog);
         case platform::WM_MOUSEWHEEL:
             if (!dialog) {
                 const int delta = platform::WheelDelta(wParam);

@@ -453,18 +453,6 @@ void CConfig::UpdateSliders(CDirectDrawSurface& target, int x, int y) {
 }
 
 int CConfig::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    switch (msg) {
-        case platform::WM_RBUTTONDOWN:
-            return 1;
-        case platform::WM_RBUTTONUP:
-            if (IsDialogShown())
-                break;
-            // A close already under way is not begun again.
-            if (m_state < kClosing)
-                m_state = kClosing;
-            return 1;
-        default:
-            break;
-    }
-    return CScreenBase::WndProc(hwnd, msg, wParam, lParam);
+    static_assert(kRightButtonOfSettings.closeState == kClosing);
+    return WndProcClosingOnRight(hwnd, msg, wParam, lParam, kRightButtonOfSettings);
 }

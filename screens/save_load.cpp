@@ -279,10 +279,9 @@ void CSaveLoad::OnSlotClick(int slot) {
 }
 
 int CSaveLoad::WndProc(WindowHandle hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    // Only a running screen closes: one that fades in or out is already on its way.
-    if (msg == platform::WM_RBUTTONUP && !IsDialogShown() && m_state == kRunning)
-        m_state = kClosing;
-    return CScreenBase::WndProc(hwnd, msg, wParam, lParam);
+    static_assert(kRightButtonOfSaveLoad.firstState == kRunning &&
+                  kRightButtonOfSaveLoad.closeState == kClosing);
+    return WndProcClosingOnRight(hwnd, msg, wParam, lParam, kRightButtonOfSaveLoad);
 }
 
 void CSaveLoad::ReleaseSurfaces() {

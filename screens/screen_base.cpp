@@ -152,7 +152,7 @@ bool CScreenBase::FadeTo(CDirectDrawSurface& next, EndCallback resume) {
         return false;
     CDirectDrawSurface& back = *g_pGameApp->GetDraw().GetSecondarySurface();
     CDirectDrawSurface& copy = g_pGameApp->GetScreenCopy();
-    copy.BitBlt(0, 0, 1024, 768, back, 0, 0, 0);
+    copy.BitBlt(0, 0, CGameApp::kScreenWidth, CGameApp::kScreenHeight, back, 0, 0, 0);
     if (!g_pGameApp->GetUpdateCross().Start(kFadeMs, &back, &copy, &next, nullptr, this,
                                             std::move(resume)))
         return false;
@@ -213,7 +213,8 @@ int CScreenBase::WndProcClosingOnRight(WindowHandle hwnd, uint32_t msg, uintptr_
         if (rule.taken)
             return 1;
     } else if (msg == platform::WM_RBUTTONUP && !IsDialogShown()) {
-        m_state = rule.closeState;
+        if (m_state >= rule.firstState && m_state < rule.closeState)
+            m_state = rule.closeState;
         if (rule.taken)
             return 1;
     }

@@ -75,18 +75,23 @@ struct LayoutTable {
 };
 
 // How a screen's right button closes it. A taken button is swallowed: its release, unless the
-// yes/no dialog is shown, moves the screen to `closeState`. A button passed on goes to the base
-// receiver as well, its release moving the screen to `closeState` unless the dialog is shown.
+// yes/no dialog is shown, moves the screen from a state of firstState..closeState - 1 to
+// `closeState` (a close under way is not begun again). A button passed on goes to the base
+// receiver as well, its release acting the same way.
 struct RightButtonRule {
     int closeState = 0;
     bool taken = true;
+    int firstState = 0;
 };
 // The settings, the flow chart and the affection screen close from state 3.
 inline constexpr RightButtonRule kRightButtonOfSettings{3, true};
 // The scene replay and the treasure collection close from state 2.
 inline constexpr RightButtonRule kRightButtonOfExtras{2, true};
-// The save and load screen closes from state 2 and passes its right button on.
-inline constexpr RightButtonRule kRightButtonOfSaveLoad{2, false};
+// The backlog closes from state 2.
+inline constexpr RightButtonRule kRightButtonOfBacklog{2, true};
+// The save and load screen closes from state 2, only once its fade-in is over (state 1), and
+// passes its right button on.
+inline constexpr RightButtonRule kRightButtonOfSaveLoad{2, false, 1};
 
 // The base of the screens: the flags their receivers set and their state machines read, the
 // open step and the 500 ms cross-fades in and out.

@@ -12,8 +12,8 @@ namespace {
 
 constexpr int kPanelX = 376;
 constexpr int kPanelY = 297;
-constexpr int kScreenW = 1024;
-constexpr int kScreenH = 768;
+constexpr int kScreenW = CGameApp::kScreenWidth;
+constexpr int kScreenH = CGameApp::kScreenHeight;
 constexpr int kLastType = 9;
 constexpr int kInvisibleType = 9;
 constexpr char kButtonSheet[] = "Dialog_yesno.bmp";

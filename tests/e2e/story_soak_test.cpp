@@ -1,7 +1,7 @@
 // A long play of the demo's story by a scripted player: auto mode on whenever the scene allows
 // it, a row picked whenever a list is shown (a choice turns auto off), a click at every wait
-// auto does not take, and a new game as soon as the story ends. Memory and open files stay
-// flat, and nothing goes to the error log.
+// auto does not take, and "new game" on the title's menu each time the story has gone back to
+// it. Memory and open files stay flat, and nothing goes to the error log.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include "scene/game_main.h"
 #include "scene/scene_play.h"
 #include "screens/tarot.h"
-#include "tests/e2e/play_start.h"
+#include "screens/title.h"
 #include "tests/game/game_folder.h"
 #include "tests/screens/dialog_answer.h"
 
@@ -68,19 +68,13 @@ public:
             return 0;
         CGameMain& scene = GetScene();
         while (GetFrameCount() < kFrames) {
-            if (!GetTaskList().IsLinked(&scene)) {
-                // The story ended (or a fade runs): a new game once the scene is over.
-                if (scene.Play().script.FileName().empty()) {
-                    ++plays;
-                    if (!e2e::StartPlayAfterFade(*this, "main.txt"))
-                        break;
-                    scene.Play().ToggleAuto();
-                    continue;
-                }
-            }
+            if (IsAtTitleMenu())
+                ChooseNewGame();
             if (!StepFrame())
                 break;
-            if (GetFrameCount() == kFrames / 10) {
+            // The first plays take the story's branches one by one and fill the caches;
+            // from a quarter on the resident size stays where it is.
+            if (GetFrameCount() == kFrames / 4) {
                 startKb = ResidentKb();
                 startFiles = OpenFiles();
             }
@@ -111,6 +105,31 @@ public:
     size_t startFiles = 0, endFiles = 0;
 
 private:
+    bool IsAtTitleMenu() {
+        CTitle& title = GetTitleScreen();
+        return title.m_state == CTitle::kMenuState && GetTaskList().IsLinked(&title);
+    }
+
+    // The player points at "new game" and, once the menu shows it under the pointer, clicks it;
+    // while the menu stays, the click is given again only after half a second.
+    void ChooseNewGame() {
+        CTitle& title = GetTitleScreen();
+        const LayoutLook& button = title.m_layout[CTitle::kNewGame].looks[kLookNormal];
+        const int x = button.x + button.w / 2;
+        const int y = button.y + button.h / 2;
+        if (title.m_hover != CTitle::kNewGame) {
+            backend_.window().PushMouseMove(x, y);
+        } else if (GetFrameCount() >= nextClickFrame_) {
+            backend_.window().PushMouseButton(platform::WM_LBUTTONDOWN, x, y);
+            backend_.window().PushMouseButton(platform::WM_LBUTTONUP, x, y);
+            ++plays;
+            nextClickFrame_ = GetFrameCount() + kClickPatienceFrames;
+        }
+    }
+
+    static constexpr uint64_t kClickPatienceFrames = 30;
+    uint64_t nextClickFrame_ = 0;
+
     // The tarot waits for a card: the player clicks the places in turn (a card that cannot be
     // chosen takes no click) and says yes to the question.
     void TakeATarotCard() {
@@ -144,7 +163,7 @@ TEST(StorySoakTest, TheStoryPlaysOverAndOverWithFlatMemoryAndNoErrors) {
     fs::current_path(oldDir);
 
     std::printf(
-        "soak: %llu frames, %d plays, resident %ld kB at a tenth, %ld kB at the end, "
+        "soak: %llu frames, %d plays, resident %ld kB at a quarter, %ld kB at the end, "
         "%zu and %zu open files\n",
         static_cast<unsigned long long>(game.GetFrameCount()), game.plays, game.startKb, game.endKb,
         game.startFiles, game.endFiles);
@@ -153,7 +172,7 @@ TEST(StorySoakTest, TheStoryPlaysOverAndOverWithFlatMemoryAndNoErrors) {
 #if !defined(__SANITIZE_ADDRESS__)
     // Under the sanitizers freed memory waits in a quarantine, so the resident size grows by
     // design; their leak check at exit stands in for this one there.
-    EXPECT_LE(game.endKb, game.startKb + 16 * 1024) << "memory grew over the play";
+    EXPECT_LE(game.endKb, game.startKb + 4 * 1024) << "memory grew over the play";
 #endif
     EXPECT_EQ(game.endFiles, game.startFiles);
     EXPECT_FALSE(fs::exists(folder.game() / "GameErrorLog.txt"))

@@ -115,15 +115,19 @@ TEST_F(SystemButtonTest, TheTableGivesEachButtonItsFieldsAndTheTopLevelList) {
     EXPECT_EQ(bar.GetButtonPos(9, 0), (std::array<int, 2>{0, 0}));
 }
 
-TEST_F(SystemButtonTest, AButtonWhoseParentIsNoButtonJoinsTheTopLevel) {
-    ASSERT_EQ(Load(Table(Button(0, "○", "メニュー", "×", "絶対", "表示", 0, 0) +
-                         Button(1, "○", "セーブ", "×", "7", "表示", 50, 0))),
+TEST_F(SystemButtonTest, AButtonWhoseParentIsNoButtonStandsAloneOutsideTheTopLevelList) {
+    // The broken button comes first: entered in the list, it would be the bar's switch.
+    ASSERT_EQ(Load(Table(Button(0, "○", "セーブ", "×", "7", "表示", 50, 0) +
+                         Button(1, "○", "ロード", "×", "-1", "表示", 80, 0) +
+                         Button(2, "○", "メニュー", "×", "絶対", "表示", 0, 0, 40))),
               1);
+    EXPECT_EQ(bar.GetButton(0)->parent, -1);
     EXPECT_EQ(bar.GetButton(1)->parent, -1);
-    ASSERT_EQ(bar.GetRootCount(), 2);
-    // The switch of the bar reaches it like the other top-level buttons.
-    bar.SetRootVisible(1, 0);
-    EXPECT_EQ(bar.HitTest(55, 5), -1);
+    ASSERT_EQ(bar.GetRootCount(), 1) << "only the button marked top level";
+    bar.SetRootVisible(0, 0);
+    EXPECT_EQ(bar.HitTest(5, 5), -1) << "the switch is the marked button";
+    EXPECT_EQ(bar.HitTest(55, 5), 0) << "the broken one keeps its own visible flag";
+    EXPECT_EQ(bar.GetButtonPos(0, 0), (std::array<int, 2>{50, 0})) << "and its own place";
 }
 
 TEST_F(SystemButtonTest, TablesThatEndEarlyOrHoldNothingAreRefused) {

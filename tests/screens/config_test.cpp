@@ -24,6 +24,7 @@
 #include "tests/game/game_folder.h"
 #include "tests/game/memory_pictures.h"
 #include "tests/screens/dialog_answer.h"
+#include "tests/screens/screen_game.h"
 #include "tests/support/fake_movie.h"
 
 namespace {
@@ -99,22 +100,11 @@ OptionBlock ReadStoredOptions(const fs::path& file) {
     return options;
 }
 
-// A screen of the title's kind: it opened the settings and waits for them.
-class TitleLike : public CScreenTask {
-public:
-    int OnDone() { return ++done; }
-    int done = 0;
-};
+using screens_testing::TitleLike;
 
-class TestGame : public CGameApp {
+class TestGame : public screens_testing::ScreenGame {
 public:
-    int Main() override {
-        if (StartGame())
-            body();
-        return 0;
-    }
     void StartTitle(int intro) override { titleStarts.push_back(intro); }
-    std::function<void()> body;
     std::vector<int> titleStarts;
 };
 

@@ -27,6 +27,7 @@
 #include "tests/game/game_folder.h"
 #include "tests/platform/temp_folder.h"
 #include "tests/screens/dialog_answer.h"
+#include "tests/screens/screen_game.h"
 
 namespace {
 
@@ -70,22 +71,9 @@ std::string ButtonTable() {
     return text;
 }
 
-class SaveGame : public CGameApp {
-public:
-    int Main() override {
-        if (StartGame())
-            body();
-        return 0;
-    }
-    std::function<void()> body;
-};
+using SaveGame = screens_testing::ScreenGame;
 
-// The owner of a load screen opened from somewhere other than the scene, as the title is.
-class TitleLike : public CScreenTask {
-public:
-    int OnDone() { return ++done; }
-    int done = 0;
-};
+using screens_testing::TitleLike;
 
 class SaveLoadTest : public testing::Test {
 protected:

@@ -15,6 +15,7 @@
 #include "screens/yes_no_dialog.h"
 #include "tests/game/game_folder.h"
 #include "tests/screens/dialog_answer.h"
+#include "tests/screens/screen_game.h"
 
 namespace {
 
@@ -95,15 +96,7 @@ TEST(LayoutRows, TheLookFollowsAvailabilityHoverAndTheHeldButton) {
     EXPECT_EQ(LookOf(true, true, false), kLookHover);
 }
 
-class TestGame : public CGameApp {
-public:
-    int Main() override {
-        if (StartGame())
-            body();
-        return 0;
-    }
-    std::function<void()> body;
-};
+using TestGame = screens_testing::ScreenGame;
 
 TEST(LayoutRows, ATableIsReadUnscrambledFromTheSystemArchive) {
     platform::headless::InstallHeadless();
@@ -217,21 +210,26 @@ TEST(ScreenBase, TheRightButtonClosesEachScreenByItsOwnRuleButNotUnderTheDialog)
             RightButtonRule rule;
             bool dialog;
             uint32_t msg;
-            int result, state;
+            int from, result, state;
         } cases[] = {
-            {kRightButtonOfSettings, false, platform::WM_RBUTTONDOWN, 1, 0},
-            {kRightButtonOfSettings, false, platform::WM_RBUTTONUP, 1, 3},
-            {kRightButtonOfSettings, true, platform::WM_RBUTTONUP, 0, 0},
-            {kRightButtonOfExtras, false, platform::WM_RBUTTONDOWN, 1, 0},
-            {kRightButtonOfExtras, false, platform::WM_RBUTTONUP, 1, 2},
-            {kRightButtonOfExtras, true, platform::WM_RBUTTONUP, 0, 0},
-            {kRightButtonOfSaveLoad, false, platform::WM_RBUTTONDOWN, 0, 0},
-            {kRightButtonOfSaveLoad, false, platform::WM_RBUTTONUP, 0, 2},
-            {kRightButtonOfSaveLoad, true, platform::WM_RBUTTONUP, 0, 0},
+            {kRightButtonOfSettings, false, platform::WM_RBUTTONDOWN, 0, 1, 0},
+            {kRightButtonOfSettings, false, platform::WM_RBUTTONUP, 0, 1, 3},
+            {kRightButtonOfSettings, true, platform::WM_RBUTTONUP, 0, 0, 0},
+            // A close under way (the fade back, the finish) is not begun again.
+            {kRightButtonOfSettings, false, platform::WM_RBUTTONUP, 4, 1, 4},
+            {kRightButtonOfExtras, false, platform::WM_RBUTTONDOWN, 0, 1, 0},
+            {kRightButtonOfExtras, false, platform::WM_RBUTTONUP, 0, 1, 2},
+            {kRightButtonOfExtras, true, platform::WM_RBUTTONUP, 0, 0, 0},
+            {kRightButtonOfBacklog, false, platform::WM_RBUTTONUP, 3, 1, 3},
+            {kRightButtonOfSaveLoad, false, platform::WM_RBUTTONDOWN, 1, 0, 1},
+            {kRightButtonOfSaveLoad, false, platform::WM_RBUTTONUP, 1, 0, 2},
+            {kRightButtonOfSaveLoad, true, platform::WM_RBUTTONUP, 1, 0, 1},
+            {kRightButtonOfSaveLoad, false, platform::WM_RBUTTONUP, 0, 0, 0},
         };
         for (const auto& c : cases) {
             game.GetYesNo().m_shown = c.dialog ? 1 : 0;
             RightClosingScreen screen;
+            screen.m_state = c.from;
             screen.rule = c.rule;
             EXPECT_EQ(screen.WndProc(nullptr, c.msg, 0, 0), c.result)
                 << c.rule.closeState << c.rule.taken << c.dialog << c.msg;

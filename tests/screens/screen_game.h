@@ -13,6 +13,7 @@
 #include "engine/task_manager.h"
 #include "game/game_app.h"
 #include "game/game_entry.h"
+#include "game/screen_task.h"
 #include "platform/headless/headless_backend.h"
 #include "tests/e2e/play_start.h"
 #include "tests/game/game_folder.h"
@@ -28,6 +29,14 @@ public:
         return 0;
     }
     std::function<void()> body;
+};
+
+// The owner of a screen opened from somewhere other than the scene, as the title is: counts the
+// calls back.
+class TitleLike : public CScreenTask {
+public:
+    int OnDone() { return ++done; }
+    int done = 0;
 };
 
 // Writes `folder` and runs `body` as the game's main loop, in the game's folder.

@@ -1,5 +1,5 @@
-#include "screens/save_load.h"
 #include "screens/title.h"
+#include "screens/save_load.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@
 #include "screens/yes_no_dialog.h"
 #include "tests/game/game_folder.h"
 #include "tests/screens/dialog_answer.h"
+#include "tests/screens/screen_game.h"
 #include "tests/support/build_folder.h"
 #include "tools/demo_sounds/sound_encoders.h"
 #include "tools/demo_sounds/synth.h"
@@ -30,15 +31,7 @@ namespace {
 
 using game_testing::GameFolder;
 
-class TitleGame : public CGameApp {
-public:
-    int Main() override {
-        if (StartGame())
-            body();
-        return 0;
-    }
-    std::function<void()> body;
-};
+using TitleGame = screens_testing::ScreenGame;
 
 // Stands for the owner of a wait: remembers when it was called back.
 class Waiter : public CScreenTask {
@@ -321,11 +314,13 @@ TEST_F(TitleTest, OnlyAvailableButtonsAreHoveredAndTheHigherOfTwoOverlappingOnes
         // Load opens its screen over the title; left without a choice, the menu is back.
         hoverAt(120, 640);
         Click(120, 640);
-        ASSERT_TRUE(RunUntil(game, [&] { return game.GetSaveLoad().IsOpen(); }, 1000));
+        ASSERT_TRUE(RunUntil(
+            game, [&] { return game.GetSaveLoad().IsOpen(); }, 1000));
         EXPECT_FALSE(game.GetTaskList().IsLinked(&title));
         backend_.window().PushMouseButton(platform::WM_RBUTTONDOWN, 500, 400);
         backend_.window().PushMouseButton(platform::WM_RBUTTONUP, 500, 400);
-        ASSERT_TRUE(RunUntil(game, [&] { return AtMenu(game); }, 3000));
+        ASSERT_TRUE(RunUntil(
+            game, [&] { return AtMenu(game); }, 3000));
         EXPECT_FALSE(game.GetSaveLoad().IsOpen());
 
         // New game starts the story.

@@ -13,6 +13,7 @@
 #include "scene/game_main.h"
 #include "tests/game/game_folder.h"
 #include "tests/screens/dialog_answer.h"
+#include "tests/screens/screen_game.h"
 
 namespace {
 
@@ -26,15 +27,7 @@ constexpr int kOverYesX = 440;
 constexpr int kOverNoX = 580;
 constexpr int kButtonsY = 390;
 
-class TestGame : public CGameApp {
-public:
-    int Main() override {
-        if (StartGame())
-            body();
-        return 0;
-    }
-    std::function<void()> body;
-};
+using TestGame = screens_testing::ScreenGame;
 
 class YesNoDialogTest : public testing::Test {
 protected:
