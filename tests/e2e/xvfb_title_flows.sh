@@ -3,9 +3,9 @@
 # the first intro already (the game then lets a click skip it): FLOW is one of
 #   settings  the settings change the message speed, the close box quits ("yes") and the new
 #             speed is in "sys/option.dat";
-#   saveload  "new game" plays the demo, the bar's save button saves in slot 2, the bar returns to
-#             the title, the title's load button loads slot 2, and the screen shows the same text
-#             and pictures as before the save;
+#   saveload  "new game" plays the demo to its first choice, the save key takes slot 2, the title
+#             key returns to the title, the title's load button loads slot 2, and the screen
+#             shows the same text and pictures as before the save;
 #   extras    the CG gallery, the scene replay and the music mode open from the menu and the
 #             right button brings the menu back each time.
 # Usage: xvfb_title_flows.sh FLOW PROGRAM GAME_FOLDER CLOSE_TOOL GLOBALS_TOOL
@@ -245,8 +245,9 @@ load_screen_shown() { screen_background_is 31 16 43; }
 save_written() { [ -s save/save2.sav ]; }
 
 flow_saveload() {
-    # What moves by itself: the page-advance icon at the right of the line, the character's eyes.
-    MASKS=("984,150 1023,200" "476,268 548,302")
+    # What moves by itself: the character's eyes blink, and at a key wait the page-advance icon
+    # turns at the right of the line.
+    MASKS=("476,268 548,302" "984,150 1023,200")
     click 512 "$(button_y 1)"
     first_line_shown() { [ "$(white_pixels 0 0 400 50)" -gt 150 ]; }
     wait_for 150 first_line_shown || fail "no story text appeared"
@@ -262,6 +263,8 @@ flow_saveload() {
     wait_for 50 scene_settled || fail "the third line did not settle"
     cp "$work/moment.png" "$work/at-third-line.png"
     click 512 700
+    # The choices wait without the icon: from here only the eyes are masked.
+    MASKS=("476,268 548,302")
     choices_shown() { scene_settled && ! shows_again "$work/at-third-line.png"; }
     wait_for 50 choices_shown || fail "the choice list did not appear"
     cp "$work/moment.png" "$work/saved-moment.png"
