@@ -141,6 +141,11 @@ void CScenePlay::BeginPlay(std::string_view name, std::string_view save) {
         // The windows' colours follow the options just read.
         windows.InitFontStates(Options());
     } else {
+        // The load draws the saved texts into the windows' and the choice list's surfaces:
+        // they must be there (a play that ended released them), for a list that holds the
+        // story draws nothing again.
+        windows.CreateSurfaces(Options());
+        choices.CreateSurfaces();
         loaded = LoadGame(save) != 0;
     }
     StopSkip();

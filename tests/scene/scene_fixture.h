@@ -248,7 +248,7 @@ public:
     }
     int LoadGame(std::string_view name) override {
         loaded.emplace_back(name);
-        return loadAnswer;
+        return readsSaves && play ? play->ReadSave(name) : loadAnswer;
     }
     void DeleteSave(std::string_view name) override { deleted.emplace_back(name); }
     int RedrawWithCross() override {
@@ -278,6 +278,8 @@ public:
     std::vector<std::string> loaded;
     int saveAnswer = 1;
     int loadAnswer = 0;
+    // LoadGame reads the save into the play, as the scene does, instead of answering loadAnswer.
+    bool readsSaves = false;
     std::vector<std::string> deleted;
     int redraws = 0;
     bool movieFinished = false;

@@ -15,10 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/direct_draw_manager.h"
 #include "engine/qlm_window.h"
 #include "engine/sound_manager.h"
+#include "presentation/text_renderer.h"
 #include "scene/save_data.h"
 #include "tests/engine/sound_fixtures.h"
+#include "tests/game/memory_pictures.h"
 #include "tests/scene/scene_fixture.h"
 
 namespace {
@@ -183,6 +186,65 @@ TEST_F(SceneSaveTest, NamesWithAFolderAndExtrasModesAreRefused) {
     play.SetExtrasMode(CSceneExtras::kSceneReplay);
     EXPECT_EQ(play.WriteSave("save1.sav", thumbnail), 0);
     EXPECT_EQ(play.ReadSave("save0.sav"), 0);
+}
+
+// The pixels of `surface` that are not black.
+int InkOf(CDirectDrawSurface& surface) {
+    DeviceContext dc;
+    if (surface.GetDC(&dc) != 0)
+        return -1;
+    const int ink = pixel::Dispatch(dc.pixelFormat, 0, [&](auto traits) {
+        using Traits = decltype(traits);
+        int count = 0;
+        for (int y = 0; y < surface.GetHeight(); ++y)
+            for (int x = 0; x < surface.GetWidth(); ++x) {
+                const pixel::Rgb c = Traits::Load(dc.Row(y) + x * Traits::kBytes);
+                count += c.r > 0 || c.g > 0 || c.b > 0 ? 1 : 0;
+            }
+        return count;
+    });
+    surface.ReleaseDC(&dc);
+    return ink;
+}
+
+// A save taken at an open choice list is loaded into a new play (from the title, after the
+// earlier play let its surfaces go). The list holds the story, so nothing draws the texts again:
+// the load must draw them into the new play's surfaces.
+TEST_F(SceneSaveTest, AChoiceListSavedOpenShowsItsTextsInTheNextPlay) {
+    // A display with pixels, and a play whose surfaces are made on it.
+    Backend().presenter().SetPixelLayout(platform::kLayoutXrgb8888);
+    GetDirectDrawManager().Init(0, 0);
+    CDirectDrawSurface primary;
+    GetDirectDrawManager().CreatePrimarySurface(primary);
+    play.EndPlay();
+    play.BeginPlay({}, {});
+    CTextRenderer renderer;
+    renderer.Init(nullptr);
+    messageText.Attach(&renderer, {});
+    messageText.LoadColors(play.Options());
+    play.windows.Clear(play.Options());
+    play.windows.Append("Hello there");
+    play.windows.ShowAll();
+    play.windows.Render(0);
+    for (int n : {0, 1}) {
+        ChoiceRecord& c = play.choices.records[static_cast<size_t>(n)];
+        c.active = 1;
+        platform::CopyBounded(c.text, "Go " + std::to_string(n));
+        platform::CopyBounded(c.label, "l" + std::to_string(n));
+    }
+    play.choices.listActive = 1;
+    ASSERT_GT(InkOf(play.windows.TextArea(0)), 0) << "the window's text before the save";
+    ASSERT_EQ(play.WriteSave("save1.sav", thumbnail), 1);
+    play.EndPlay();
+
+    host.readsSaves = true;
+    play.BeginPlay({}, "save1.sav");
+    ASSERT_EQ(play.choices.listActive, 1);
+    EXPECT_GT(InkOf(play.windows.TextArea(0)), 0) << "the window's text";
+    EXPECT_GT(InkOf(play.choices.TextSurface()), 0) << "the choices' texts";
+    play.EndPlay();
+    messageText.Attach(nullptr, {});
+    GetDirectDrawManager().Init(0, 1);
 }
 
 TEST_F(SceneSaveTest, TheSelectionSaveIsKeptOnlyByItsOwnLoad) {
