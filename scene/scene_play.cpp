@@ -156,6 +156,10 @@ void CScenePlay::BeginPlay(std::string_view name, std::string_view save) {
     }
     windows.CreateSurfaces(Options());
     choices.CreateSurfaces();
+    // Making the surfaces cleared the name box; the loaded speaker is drawn again in the
+    // colours just loaded.
+    if (loaded)
+        windows.RedrawName();
     SceneHost* host = services_.host;
     if (host)
         host->ReloadBarButtons();

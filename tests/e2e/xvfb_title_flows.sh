@@ -247,9 +247,9 @@ save_written() { [ -s save/save2.sav ]; }
 flow_saveload() {
     # What moves by itself: the character's eyes blink, and at a key wait the page-advance icon
     # turns at the right of the line.
-    MASKS=("476,268 548,302" "984,150 1023,200")
+    MASKS=("476,268 548,302" "984,700 1023,750")
     click 512 "$(button_y 1)"
-    first_line_shown() { [ "$(white_pixels 0 0 400 50)" -gt 150 ]; }
+    first_line_shown() { ! menu_shown && [ "$(white_pixels 40 600 500 60)" -gt 150 ]; }
     wait_for 150 first_line_shown || fail "no story text appeared"
     # A save at a key wait goes on past the wait once loaded; a save at the open choice list
     # comes back to the list, which holds the story. Two clicks, each on a settled screen,
@@ -258,13 +258,14 @@ flow_saveload() {
     move 512 700
     wait_for 50 scene_settled || fail "the first line did not settle"
     click 512 700
-    third_line_shown() { [ "$(white_pixels 0 135 300 30)" -gt 150 ]; }
+    third_line_shown() { [ "$(white_pixels 40 710 300 30)" -gt 150 ]; }
     wait_for 50 third_line_shown || fail "the first click did not bring the next lines"
     wait_for 50 scene_settled || fail "the third line did not settle"
     cp "$work/moment.png" "$work/at-third-line.png"
     click 512 700
-    # The choices wait without the icon: from here only the eyes are masked.
-    MASKS=("476,268 548,302")
+    # The choices wait without the icon: from here only the eyes are masked, and the speaker's
+    # name, which the loaded play draws a shade heavier (its glyphs' edges differ).
+    MASKS=("476,268 548,302" "90,558 350,588")
     choices_shown() { scene_settled && ! shows_again "$work/at-third-line.png"; }
     wait_for 50 choices_shown || fail "the choice list did not appear"
     cp "$work/moment.png" "$work/saved-moment.png"

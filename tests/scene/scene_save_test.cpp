@@ -210,7 +210,7 @@ int InkOf(CDirectDrawSurface& surface) {
 // A save taken at an open choice list is loaded into a new play (from the title, after the
 // earlier play let its surfaces go). The list holds the story, so nothing draws the texts again:
 // the load must draw them into the new play's surfaces.
-TEST_F(SceneSaveTest, AChoiceListSavedOpenShowsItsTextsInTheNextPlay) {
+TEST_F(SceneSaveTest, AChoiceListSavedOpenShowsItsTextsAndSpeakerInTheNextPlay) {
     // A display with pixels, and a play whose surfaces are made on it.
     Backend().presenter().SetPixelLayout(platform::kLayoutXrgb8888);
     GetDirectDrawManager().Init(0, 0);
@@ -223,6 +223,7 @@ TEST_F(SceneSaveTest, AChoiceListSavedOpenShowsItsTextsInTheNextPlay) {
     messageText.Attach(&renderer, {});
     messageText.LoadColors(play.Options());
     play.windows.Clear(play.Options());
+    play.windows.SetSpeaker("Mira");
     play.windows.Append("Hello there");
     play.windows.ShowAll();
     play.windows.Render(0);
@@ -234,6 +235,7 @@ TEST_F(SceneSaveTest, AChoiceListSavedOpenShowsItsTextsInTheNextPlay) {
     }
     play.choices.listActive = 1;
     ASSERT_GT(InkOf(play.windows.TextArea(0)), 0) << "the window's text before the save";
+    ASSERT_GT(InkOf(play.windows.NameBox()), 0) << "the speaker's name before the save";
     ASSERT_EQ(play.WriteSave("save1.sav", thumbnail), 1);
     play.EndPlay();
 
@@ -242,6 +244,7 @@ TEST_F(SceneSaveTest, AChoiceListSavedOpenShowsItsTextsInTheNextPlay) {
     ASSERT_EQ(play.choices.listActive, 1);
     EXPECT_GT(InkOf(play.windows.TextArea(0)), 0) << "the window's text";
     EXPECT_GT(InkOf(play.choices.TextSurface()), 0) << "the choices' texts";
+    EXPECT_GT(InkOf(play.windows.NameBox()), 0) << "the speaker's name";
     play.EndPlay();
     messageText.Attach(nullptr, {});
     GetDirectDrawManager().Init(0, 1);
