@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/bmp_codec.h"
 #include "platform/files.h"
+#include "tools/demo_common/picture.h"
 
 namespace {
 
@@ -25,30 +25,7 @@ struct Rgba {
     uint8_t r = 0, g = 0, b = 0, a = 0;
 };
 
-class Picture {
-public:
-    Picture(int width, int height) : width_(width), height_(height), pixels_(width * height) {}
-    void Set(int x, int y, Rgba c) { pixels_[static_cast<size_t>(y) * width_ + x] = c; }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-
-    std::vector<uint8_t> Encode() const {
-        std::vector<uint8_t> bgr(pixels_.size() * 3);
-        std::vector<uint8_t> alpha(pixels_.size());
-        for (size_t i = 0; i < pixels_.size(); ++i) {
-            bgr[i * 3] = pixels_[i].b;
-            bgr[i * 3 + 1] = pixels_[i].g;
-            bgr[i * 3 + 2] = pixels_[i].r;
-            alpha[i] = pixels_[i].a;
-        }
-        return EncodeBmp(BmpVariant::k24WithAlphaPlane, width_, height_, bgr.data(), width_ * 3,
-                         alpha.data(), width_);
-    }
-
-private:
-    int width_, height_;
-    std::vector<Rgba> pixels_;
-};
+using Picture = demo::BasicPicture<Rgba>;
 
 // Distance outside a rounded rectangle (negative inside).
 double RoundedBox(double x, double y, double left, double top, double right, double bottom,

@@ -28,10 +28,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/bmp_codec.h"
 #include "platform/files.h"
 #include "platform/fonts.h"
 #include "platform/text.h"
+#include "tools/demo_common/picture.h"
 
 namespace {
 
@@ -46,21 +46,14 @@ Rgba Mix(Rgba a, Rgba b, double t) {
     return {lerp(a.r, b.r), lerp(a.g, b.g), lerp(a.b, b.b), lerp(a.a, b.a)};
 }
 
-class Picture {
+class Picture : public demo::BasicPicture<Rgba> {
 public:
-    Picture(int width, int height, Rgba fill = {0, 0, 0, 0})
-        : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height, fill) {}
-    void Set(int x, int y, Rgba c) {
-        if (x >= 0 && y >= 0 && x < width_ && y < height_)
-            pixels_[static_cast<size_t>(y) * width_ + x] = c;
-    }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
+    Picture(int width, int height, Rgba fill = {0, 0, 0, 0}) : BasicPicture(width, height, fill) {}
 
     // Rows from `top` to `bottom` colour, over the whole width.
     void Gradient(Rgba top, Rgba bottom) {
-        for (int y = 0; y < height_; ++y)
-            Fill(0, y, width_, 1, Mix(top, bottom, static_cast<double>(y) / (height_ - 1)));
+        for (int y = 0; y < Height(); ++y)
+            Fill(0, y, Width(), 1, Mix(top, bottom, static_cast<double>(y) / (Height() - 1)));
     }
     void Fill(int x, int y, int w, int h, Rgba c) {
         for (int j = y; j < y + h; ++j)
@@ -71,41 +64,13 @@ public:
     void Panel(int x, int y, int w, int h, int radius, Rgba body, Rgba edge, int rim = 2) {
         for (int j = 0; j < h; ++j) {
             for (int i = 0; i < w; ++i) {
-                const double d = RoundedBox(i + 0.5, j + 0.5, w, h, radius);
+                const double d = demo::RoundedBox(i + 0.5, j + 0.5, 0, 0, w, h, radius);
                 if (d > 0)
                     continue;
                 Set(x + i, y + j, d > -rim ? edge : body);
             }
         }
     }
-
-    std::vector<uint8_t> Encode(bool withAlpha) const {
-        std::vector<uint8_t> bgr(pixels_.size() * 3);
-        std::vector<uint8_t> alpha(pixels_.size());
-        for (size_t i = 0; i < pixels_.size(); ++i) {
-            bgr[i * 3] = pixels_[i].b;
-            bgr[i * 3 + 1] = pixels_[i].g;
-            bgr[i * 3 + 2] = pixels_[i].r;
-            alpha[i] = pixels_[i].a;
-        }
-        if (!withAlpha)
-            return EncodeBmp(BmpVariant::k24, width_, height_, bgr.data(), width_ * 3);
-        return EncodeBmp(BmpVariant::k24WithAlphaPlane, width_, height_, bgr.data(), width_ * 3,
-                         alpha.data(), width_);
-    }
-
-private:
-    // Distance outside a w x h rounded rectangle at the origin (negative inside).
-    static double RoundedBox(double x, double y, double w, double h, double r) {
-        const double qx = std::max({r - x, 0.0, x - (w - r)});
-        const double qy = std::max({r - y, 0.0, y - (h - r)});
-        const double inner =
-            std::min(std::max(std::max(r - x, x - (w - r)), std::max(r - y, y - (h - r))), 0.0);
-        return std::hypot(qx, qy) + inner - r;
-    }
-
-    int width_, height_;
-    std::vector<Rgba> pixels_;
 };
 
 // Text in the system's Japanese face; without one the pictures keep no text.
@@ -115,21 +80,18 @@ public:
 
     int Width(std::string_view utf8, int height) {
         int width = 0;
-        for (platform::CharCode code : Codes(utf8))
+        for (platform::CharCode code : demo::CodesOf(utf8))
             if (const platform::GlyphMask* glyph = Glyph(code, height))
                 width += glyph->advance;
         return width;
     }
     // `utf8` from (x, y), the cell `height` pixels high.
     void Draw(Picture& p, std::string_view utf8, int x, int y, int height, Rgba ink) {
-        for (platform::CharCode code : Codes(utf8)) {
+        for (platform::CharCode code : demo::CodesOf(utf8)) {
             const platform::GlyphMask* glyph = Glyph(code, height);
             if (!glyph)
                 continue;
-            for (int gy = 0; gy < glyph->height; ++gy)
-                for (int gx = 0; gx < glyph->width; ++gx)
-                    if (glyph->InkAt(gx, gy))
-                        p.Set(x + glyph->left + gx, y + glyph->top + gy, ink);
+            demo::StampGlyph(p, *glyph, x, y, ink);
             x += glyph->advance;
         }
     }
@@ -141,19 +103,6 @@ public:
 private:
     const platform::GlyphMask* Glyph(platform::CharCode code, int height) {
         return fonts_ ? fonts_->Glyph({{}, height, platform::kBoldWeight, 0}, code) : nullptr;
-    }
-    static std::vector<platform::CharCode> Codes(std::string_view utf8) {
-        const std::string cp932 = platform::Utf8ToCp932(utf8);
-        std::vector<platform::CharCode> codes;
-        for (size_t i = 0; i < cp932.size(); ++i) {
-            const uint8_t lead = static_cast<uint8_t>(cp932[i]);
-            const bool dual = ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) &&
-                              i + 1 < cp932.size();
-            codes.push_back(dual ? static_cast<platform::CharCode>((lead << 8) |
-                                                                   static_cast<uint8_t>(cp932[++i]))
-                                 : lead);
-        }
-        return codes;
     }
 
     std::unique_ptr<platform::FontService> fonts_;

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/bmp_codec.h"
 #include "platform/files.h"
 #include "platform/fonts.h"
 #include "platform/text.h"
+#include "tools/demo_common/picture.h"
 
 namespace {
 
@@ -31,17 +31,14 @@ struct Rgba {
     uint8_t r = 0, g = 0, b = 0, a = 0;
 };
 
-class Picture {
+using demo::RoundedBox;
+
+class Picture : public demo::BasicPicture<Rgba> {
 public:
-    Picture(int width, int height) : width_(width), height_(height), pixels_(width * height) {}
-    void Set(int x, int y, Rgba c) {
-        if (x >= 0 && y >= 0 && x < width_ && y < height_)
-            pixels_[static_cast<size_t>(y) * width_ + x] = c;
-    }
-    Rgba At(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+    using BasicPicture::BasicPicture;
     // `c` laid over the pixel by its alpha, the result opaque where either was.
     void Blend(int x, int y, Rgba c) {
-        if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        if (x < 0 || y < 0 || x >= Width() || y >= Height())
             return;
         const Rgba under = At(x, y);
         const auto mix = [&](uint8_t top, uint8_t bottom) {
@@ -50,37 +47,7 @@ public:
         Set(x, y,
             {mix(c.r, under.r), mix(c.g, under.g), mix(c.b, under.b), std::max(under.a, c.a)});
     }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-
-    std::vector<uint8_t> Encode() const {
-        std::vector<uint8_t> bgr(pixels_.size() * 3);
-        std::vector<uint8_t> alpha(pixels_.size());
-        for (size_t i = 0; i < pixels_.size(); ++i) {
-            bgr[i * 3] = pixels_[i].b;
-            bgr[i * 3 + 1] = pixels_[i].g;
-            bgr[i * 3 + 2] = pixels_[i].r;
-            alpha[i] = pixels_[i].a;
-        }
-        return EncodeBmp(BmpVariant::k24WithAlphaPlane, width_, height_, bgr.data(), width_ * 3,
-                         alpha.data(), width_);
-    }
-
-private:
-    int width_, height_;
-    std::vector<Rgba> pixels_;
 };
-
-// Distance outside a rounded rectangle (negative inside).
-double RoundedBox(double x, double y, double left, double top, double right, double bottom,
-                  double radius) {
-    const double qx = std::max({left + radius - x, 0.0, x - (right - radius)});
-    const double qy = std::max({top + radius - y, 0.0, y - (bottom - radius)});
-    const double inner = std::min(std::max(std::max(left + radius - x, x - (right - radius)),
-                                           std::max(top + radius - y, y - (bottom - radius))),
-                                  0.0);
-    return std::hypot(qx, qy) + inner - radius;
-}
 
 // The colours of one mode: the background's top and bottom, and the accent of buttons.
 struct Theme {
@@ -103,22 +70,12 @@ int SlotY(int k) {
 // Japanese face the picture keeps no text.
 void DrawText(Picture& p, platform::FontService& fonts, std::string_view text, int x, int y,
               int height, Rgba ink) {
-    const std::string cp932 = platform::Utf8ToCp932(text);
     const platform::FontSpec spec{{}, height, platform::kBoldWeight, 0};
-    for (size_t i = 0; i < cp932.size(); ++i) {
-        const uint8_t lead = static_cast<uint8_t>(cp932[i]);
-        const bool dual = ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) &&
-                          i + 1 < cp932.size();
-        const platform::CharCode code =
-            dual ? static_cast<platform::CharCode>((lead << 8) | static_cast<uint8_t>(cp932[++i]))
-                 : lead;
+    for (platform::CharCode code : demo::CodesOf(text)) {
         const platform::GlyphMask* glyph = fonts.Glyph(spec, code);
         if (!glyph)
             continue;
-        for (int gy = 0; gy < glyph->height; ++gy)
-            for (int gx = 0; gx < glyph->width; ++gx)
-                if (glyph->InkAt(gx, gy))
-                    p.Set(x + glyph->left + gx, y + glyph->top + gy, ink);
+        demo::StampGlyph(p, *glyph, x, y, ink);
         x += glyph->advance;
     }
 }

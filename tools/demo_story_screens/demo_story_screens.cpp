@@ -26,10 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/bmp_codec.h"
 #include "platform/files.h"
 #include "platform/fonts.h"
 #include "platform/text.h"
+#include "tools/demo_common/picture.h"
 
 namespace {
 
@@ -46,66 +46,31 @@ Rgba Mix(Rgba a, Rgba b, double t) {
             Clamp8(a.b + (b.b - a.b) * t), Clamp8(a.a + (b.a - a.a) * t)};
 }
 
-class Picture {
+class Picture : public demo::BasicPicture<Rgba> {
 public:
-    Picture(int width, int height, Rgba fill = {0, 0, 0, 0})
-        : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height, fill) {}
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-    Rgba At(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
-    void Set(int x, int y, Rgba c) {
-        if (x >= 0 && y >= 0 && x < width_ && y < height_)
-            pixels_[static_cast<size_t>(y) * width_ + x] = c;
-    }
+    Picture(int width, int height, Rgba fill = {0, 0, 0, 0}) : BasicPicture(width, height, fill) {}
     // Lays `c` over the pixel with coverage `k` (0..1), alpha included.
     void Over(int x, int y, Rgba c, double k) {
-        if (x < 0 || y < 0 || x >= width_ || y >= height_ || k <= 0)
+        if (x < 0 || y < 0 || x >= Width() || y >= Height() || k <= 0)
             return;
-        Rgba& p = pixels_[static_cast<size_t>(y) * width_ + x];
+        const Rgba p = At(x, y);
         const double a = c.a / 255.0 * std::min(k, 1.0);
         const double under = p.a / 255.0 * (1 - a);
         const double out = a + under;
         if (out <= 0)
             return;
-        p = {Clamp8((c.r * a + p.r * under) / out), Clamp8((c.g * a + p.g * under) / out),
-             Clamp8((c.b * a + p.b * under) / out), Clamp8(out * 255)};
+        Set(x, y,
+            {Clamp8((c.r * a + p.r * under) / out), Clamp8((c.g * a + p.g * under) / out),
+             Clamp8((c.b * a + p.b * under) / out), Clamp8(out * 255)});
     }
     void Paste(const Picture& part, int ox, int oy) {
         for (int y = 0; y < part.Height(); ++y)
             for (int x = 0; x < part.Width(); ++x)
                 Set(ox + x, oy + y, part.At(x, y));
     }
-
-    std::vector<uint8_t> Encode(bool withAlpha) const {
-        std::vector<uint8_t> bgr(pixels_.size() * 3);
-        std::vector<uint8_t> alpha(pixels_.size());
-        for (size_t i = 0; i < pixels_.size(); ++i) {
-            bgr[i * 3] = pixels_[i].b;
-            bgr[i * 3 + 1] = pixels_[i].g;
-            bgr[i * 3 + 2] = pixels_[i].r;
-            alpha[i] = pixels_[i].a;
-        }
-        if (!withAlpha)
-            return EncodeBmp(BmpVariant::k24, width_, height_, bgr.data(), width_ * 3);
-        return EncodeBmp(BmpVariant::k24WithAlphaPlane, width_, height_, bgr.data(), width_ * 3,
-                         alpha.data(), width_);
-    }
-
-private:
-    int width_, height_;
-    std::vector<Rgba> pixels_;
 };
 
-// Distance outside a rounded rectangle (negative inside).
-double RoundedBox(double x, double y, double left, double top, double right, double bottom,
-                  double radius) {
-    const double qx = std::max({left + radius - x, 0.0, x - (right - radius)});
-    const double qy = std::max({top + radius - y, 0.0, y - (bottom - radius)});
-    const double inner = std::min(std::max(std::max(left + radius - x, x - (right - radius)),
-                                           std::max(top + radius - y, y - (bottom - radius))),
-                                  0.0);
-    return std::hypot(qx, qy) + inner - radius;
-}
+using demo::RoundedBox;
 
 // A rounded plate in `fill` with a `rim` of 2 pixels, soft at its outer edge.
 void Plate(Picture& p, double left, double top, double right, double bottom, double radius,
@@ -186,14 +151,14 @@ public:
 
     int Width(std::string_view utf8, int height) {
         int width = 0;
-        for (platform::CharCode code : Codes(utf8))
+        for (platform::CharCode code : demo::CodesOf(utf8))
             if (const platform::GlyphMask* glyph = Glyph(code, height))
                 width += glyph->advance;
         return width;
     }
     // `utf8` with its left edge at x and its cell's top at y.
     void Draw(Picture& p, std::string_view utf8, int x, int y, int height, Rgba ink) {
-        for (platform::CharCode code : Codes(utf8)) {
+        for (platform::CharCode code : demo::CodesOf(utf8)) {
             const platform::GlyphMask* glyph = Glyph(code, height);
             if (!glyph)
                 continue;
@@ -210,19 +175,6 @@ public:
     }
 
 private:
-    std::vector<platform::CharCode> Codes(std::string_view utf8) const {
-        const std::string cp932 = platform::Utf8ToCp932(utf8);
-        std::vector<platform::CharCode> codes;
-        for (size_t i = 0; i < cp932.size(); ++i) {
-            const uint8_t lead = static_cast<uint8_t>(cp932[i]);
-            const bool dual = ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) &&
-                              i + 1 < cp932.size();
-            codes.push_back(dual ? static_cast<platform::CharCode>((lead << 8) |
-                                                                   static_cast<uint8_t>(cp932[++i]))
-                                 : lead);
-        }
-        return codes;
-    }
     const platform::GlyphMask* Glyph(platform::CharCode code, int height) {
         return fonts_
                    ? fonts_->Glyph(platform::FontSpec{{}, height, platform::kBoldWeight, 0}, code)

@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/bmp_codec.h"
 #include "platform/files.h"
 #include "platform/fonts.h"
 #include "platform/text.h"
+#include "tools/demo_common/picture.h"
 #include "tools/demo_sounds/sound_encoders.h"
 #include "tools/demo_sounds/synth.h"
 
@@ -37,51 +37,12 @@ constexpr const char* kLabels[] = {"はじめから", "つづきから",     "�
                                    "設定",       "フローチャート", "ＣＧギャラリー",
                                    "シーン回想", "ミュージック",   "終了"};
 
-class Picture {
-public:
-    Picture(int width, int height, Rgb fill = {})
-        : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height, fill) {}
-    void Set(int x, int y, Rgb c) {
-        if (x >= 0 && y >= 0 && x < width_ && y < height_)
-            pixels_[static_cast<size_t>(y) * width_ + x] = c;
-    }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-
-    std::vector<uint8_t> Encode() const {
-        std::vector<uint8_t> bgr(pixels_.size() * 3);
-        for (size_t i = 0; i < pixels_.size(); ++i) {
-            bgr[i * 3] = pixels_[i].b;
-            bgr[i * 3 + 1] = pixels_[i].g;
-            bgr[i * 3 + 2] = pixels_[i].r;
-        }
-        return EncodeBmp(BmpVariant::k24, width_, height_, bgr.data(), width_ * 3);
-    }
-
-private:
-    int width_, height_;
-    std::vector<Rgb> pixels_;
-};
-
-// The CP932 character codes of the UTF-8 `text`, as the font service takes them.
-std::vector<platform::CharCode> CodesOf(std::string_view text) {
-    const std::string cp932 = platform::Utf8ToCp932(text);
-    std::vector<platform::CharCode> codes;
-    for (size_t i = 0; i < cp932.size(); ++i) {
-        const uint8_t lead = static_cast<uint8_t>(cp932[i]);
-        const bool dual = ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) &&
-                          i + 1 < cp932.size();
-        codes.push_back(
-            dual ? static_cast<platform::CharCode>((lead << 8) | static_cast<uint8_t>(cp932[++i]))
-                 : lead);
-    }
-    return codes;
-}
+using Picture = demo::BasicPicture<Rgb>;
 
 // Draws `text` `height` pixels high centred on `centreX` with its top at `y`.
 void DrawText(Picture& p, platform::FontService& fonts, std::string_view text, int centreX, int y,
               int height, Rgb ink) {
-    const std::vector<platform::CharCode> codes = CodesOf(text);
+    const std::vector<platform::CharCode> codes = demo::CodesOf(text);
     const platform::FontSpec spec{{}, height, platform::kBoldWeight, 0};
     int width = 0;
     for (platform::CharCode code : codes)
@@ -92,10 +53,7 @@ void DrawText(Picture& p, platform::FontService& fonts, std::string_view text, i
         const platform::GlyphMask* glyph = fonts.Glyph(spec, code);
         if (!glyph)
             continue;
-        for (int gy = 0; gy < glyph->height; ++gy)
-            for (int gx = 0; gx < glyph->width; ++gx)
-                if (glyph->InkAt(gx, gy))
-                    p.Set(x + glyph->left + gx, y + glyph->top + gy, ink);
+        demo::StampGlyph(p, *glyph, x, y, ink);
         x += glyph->advance;
     }
 }

@@ -29,10 +29,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/bmp_codec.h"
 #include "platform/files.h"
 #include "platform/fonts.h"
 #include "platform/text.h"
+#include "tools/demo_common/picture.h"
 
 namespace {
 
@@ -43,42 +43,8 @@ struct Rgba {
 constexpr Rgba kKeyGreen{0, 255, 0, 0};
 constexpr Rgba kMagenta{255, 0, 255, 192};
 
-class Picture {
-public:
-    Picture(int width, int height) : width_(width), height_(height), pixels_(width * height) {}
-    void Set(int x, int y, Rgba c) { pixels_[static_cast<size_t>(y) * width_ + x] = c; }
-    Rgba At(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-
-    std::vector<uint8_t> Encode() const {
-        std::vector<uint8_t> bgr(pixels_.size() * 3);
-        std::vector<uint8_t> alpha(pixels_.size());
-        for (size_t i = 0; i < pixels_.size(); ++i) {
-            bgr[i * 3] = pixels_[i].b;
-            bgr[i * 3 + 1] = pixels_[i].g;
-            bgr[i * 3 + 2] = pixels_[i].r;
-            alpha[i] = pixels_[i].a;
-        }
-        return EncodeBmp(BmpVariant::k24WithAlphaPlane, width_, height_, bgr.data(), width_ * 3,
-                         alpha.data(), width_);
-    }
-
-private:
-    int width_, height_;
-    std::vector<Rgba> pixels_;
-};
-
-// Distance outside a rounded rectangle (negative inside).
-double RoundedBox(double x, double y, double left, double top, double right, double bottom,
-                  double radius) {
-    const double qx = std::max({left + radius - x, 0.0, x - (right - radius)});
-    const double qy = std::max({top + radius - y, 0.0, y - (bottom - radius)});
-    const double inner = std::min(std::max(std::max(left + radius - x, x - (right - radius)),
-                                           std::max(top + radius - y, y - (bottom - radius))),
-                                  0.0);
-    return std::hypot(qx, qy) + inner - radius;
-}
+using Picture = demo::BasicPicture<Rgba>;
+using demo::RoundedBox;
 
 Picture WindowFrame() {
     Picture p(1024, 220);
@@ -313,16 +279,7 @@ Picture SystemButtons() {
 // Japanese face the picture keeps no text.
 void DrawCentredText(Picture& p, platform::FontService& fonts, std::string_view text, int y,
                      int height, Rgba ink) {
-    const std::string cp932 = platform::Utf8ToCp932(text);
-    std::vector<platform::CharCode> codes;
-    for (size_t i = 0; i < cp932.size(); ++i) {
-        const uint8_t lead = static_cast<uint8_t>(cp932[i]);
-        const bool dual = ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) &&
-                          i + 1 < cp932.size();
-        codes.push_back(
-            dual ? static_cast<platform::CharCode>((lead << 8) | static_cast<uint8_t>(cp932[++i]))
-                 : lead);
-    }
+    const std::vector<platform::CharCode> codes = demo::CodesOf(text);
     const platform::FontSpec spec{{}, height, platform::kBoldWeight, 0};
     int width = 0;
     for (platform::CharCode code : codes)
@@ -333,13 +290,7 @@ void DrawCentredText(Picture& p, platform::FontService& fonts, std::string_view 
         const platform::GlyphMask* glyph = fonts.Glyph(spec, code);
         if (!glyph)
             continue;
-        for (int gy = 0; gy < glyph->height; ++gy)
-            for (int gx = 0; gx < glyph->width; ++gx) {
-                const int px = x + glyph->left + gx;
-                const int py = y + glyph->top + gy;
-                if (glyph->InkAt(gx, gy) && px >= 0 && py >= 0 && px < p.Width() && py < p.Height())
-                    p.Set(px, py, ink);
-            }
+        demo::StampGlyph(p, *glyph, x, y, ink);
         x += glyph->advance;
     }
 }
