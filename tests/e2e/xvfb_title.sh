@@ -22,6 +22,8 @@ export XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
+# The inner script runs from the scratch folder: it finds the shared helpers by this path.
+export XVFB_SCREEN="$(cd "$(dirname "$0")" && pwd)/xvfb_screen.sh"
 cat >"$work/inner.sh" <<'INNER'
 set -u
 program=$1
@@ -30,32 +32,8 @@ close_tool=$3
 touch "$work/started"
 fail() { echo "$1"; cat "$work/out.log"; kill "$pid" 2>/dev/null; exit 1; }
 
-# The colour of the pixel at (x, y) of a fresh screenshot, as "r,g,b".
-pixel() {
-    import -window "$win" "$work/now.png" 2>/dev/null || return 1
-    convert "$work/now.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:
-}
-# The number of near-white pixels in the rectangle w x h at (x, y) of a fresh screenshot.
-white_pixels() {
-    import -window "$win" "$work/now.png" 2>/dev/null || return 1
-    convert "$work/now.png" -crop "$3x$4+$1+$2" +repage -fx "r>0.9&&g>0.9&&b>0.9" -format "%[fx:int(mean*w*h)]" info:
-}
-# Waits up to $1 tenths of a second for the command that follows to succeed.
-wait_for() {
-    local tenths=$1
-    shift
-    for _ in $(seq 1 "$tenths"); do
-        kill -0 "$pid" 2>/dev/null || fail "the program ended early"
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-click() {
-    xdotool mousemove --window "$win" "$1" "$2"
-    sleep 0.2
-    xdotool click 1
-}
+. "$XVFB_SCREEN"
+CLICK_SETTLE=0.2
 
 SDL_AUDIODRIVER=dummy "$program" >"$work/out.log" 2>&1 &
 pid=$!
@@ -71,12 +49,6 @@ done
 # The menu's last button (the demo's layout puts it at 392,700) shows its plate once the
 # intro has run its first, unskippable time and the menu is built: about half a minute.
 # Its normal plate is (40, 60, 140), its hover plate (200, 150, 40); a display may round them.
-near() { [ $(($1 - $2)) -le 3 ] && [ $(($2 - $1)) -le 3 ]; }
-looks() {
-    local r g b
-    IFS=, read -r r g b <<<"$1"
-    near "$r" "$2" && near "$g" "$3" && near "$b" "$4"
-}
 menu_shown() {
     local c
     c=$(pixel 402 722) || return 1

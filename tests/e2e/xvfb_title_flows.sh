@@ -37,6 +37,8 @@ case "$flow" in
     *) echo "unknown flow $flow"; exit 2 ;;
 esac
 
+# The inner script runs from the scratch folder: it finds the shared helpers by this path.
+export XVFB_SCREEN="$(cd "$(dirname "$0")" && pwd)/xvfb_screen.sh"
 cat >"$work/inner.sh" <<'INNER'
 set -u
 flow=$1
@@ -60,41 +62,8 @@ fail() {
     exit 1
 }
 
-shot() { import -window "$win" "$work/now.png" 2>/dev/null; }
-# The colour of the pixel at (x, y) of the last screenshot, as "r,g,b".
-pixel_of_shot() {
-    convert "$work/now.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:
-}
-pixel() { shot && pixel_of_shot "$1" "$2"; }
-# The number of near-white pixels in the rectangle w x h at (x, y) of a fresh screenshot.
-white_pixels() {
-    shot || return 1
-    convert "$work/now.png" -crop "$3x$4+$1+$2" +repage -fx "r>0.9&&g>0.9&&b>0.9" -format "%[fx:int(mean*w*h)]" info:
-}
-# Waits up to $1 tenths of a second for the command that follows to succeed.
-wait_for() {
-    local tenths=$1
-    shift
-    for _ in $(seq 1 "$tenths"); do
-        kill -0 "$pid" 2>/dev/null || fail "the program ended early"
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-move() { xdotool mousemove --window "$win" "$1" "$2"; }
-click() {
-    move "$1" "$2"
-    sleep 0.1
-    xdotool click "${3:-1}"
-}
+. "$XVFB_SCREEN"
 right_click() { click "$1" "$2" 3; }
-near() { [ $(($1 - $2)) -le 3 ] && [ $(($2 - $1)) -le 3 ]; }
-looks() {
-    local r g b
-    IFS=, read -r r g b <<<"$1"
-    near "$r" "$2" && near "$g" "$3" && near "$b" "$4"
-}
 
 SDL_AUDIODRIVER=dummy "$program" >"$work/out.log" 2>&1 &
 pid=$!
