@@ -90,10 +90,7 @@ TEST(ChoicePlayTest, TheDemoChoicesPlayBothWaysAndThroughACountdownTimeout) {
         // A new start of the program: the player quit the last one.
         platform::headless::InstallHeadless();
         ChoiceGame game(player);
-        const fs::path oldDir = fs::current_path();
-        fs::current_path(folder.game());
-        RunGame(game);
-        fs::current_path(oldDir);
+        e2e::RunIn(folder, game);
         const CVariableList& v = game.GetVariables();
         EXPECT_EQ(v.GetValue("way"), way);
         EXPECT_EQ(v.GetValue("hurry"), hurry);

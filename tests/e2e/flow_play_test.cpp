@@ -17,6 +17,7 @@
 #include "scene/game_main.h"
 #include "scene/scene_play.h"
 #include "screens/save_load.h"
+#include "tests/e2e/play_start.h"
 #include "tests/game/game_folder.h"
 #include "tests/game/stored_text.h"
 #include "tests/platform/temp_folder.h"
@@ -80,11 +81,8 @@ TEST(FlowGameTest, TheGamePlaysTheDemoFlowScriptToItsEnd) {
             platform::testing::ReadText(DemoFolder() / "system" / (table + ".csv")));
     folder.Write();
 
-    const fs::path oldDir = fs::current_path();
-    fs::current_path(folder.game());
     FlowGame game(backend);
-    RunGame(game);
-    fs::current_path(oldDir);
+    e2e::RunIn(folder, game);
 
     // SystemIcon, SaveRun and SystemIcon each end a frame; TitleReturn ends the play.
     EXPECT_EQ(game.GetFrameCount() - game.fadeFrames - game.screenFrames, 4u);

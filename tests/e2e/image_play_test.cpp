@@ -17,6 +17,7 @@
 #include "platform/headless/headless_backend.h"
 #include "scene/game_main.h"
 #include "scene/scene_play.h"
+#include "tests/e2e/play_start.h"
 #include "tests/game/game_folder.h"
 #include "tests/platform/temp_folder.h"
 
@@ -83,11 +84,8 @@ TEST(ImagePlayTest, TheDemosImageScriptShowsEachOfItsScenes) {
         GTEST_SKIP() << "the demo target was not built";
     folder.Write();
 
-    const fs::path oldDir = fs::current_path();
-    fs::current_path(folder.game());
     ImageGame game(backend);
-    RunGame(game);
-    fs::current_path(oldDir);
+    e2e::RunIn(folder, game);
 
     for (int stage = 1; stage <= 6; ++stage)
         ASSERT_TRUE(game.stages.count(stage)) << "stage " << stage << " was not reached";

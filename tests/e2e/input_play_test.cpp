@@ -99,11 +99,8 @@ TEST(InputPlayTest, TheDemosKeysAndButtonsMoveThePlayOn) {
         GTEST_SKIP() << "the demo target was not built";
     folder.Write();
 
-    const fs::path oldDir = fs::current_path();
-    fs::current_path(folder.game());
     InputGame game(backend);
-    RunGame(game);
-    fs::current_path(oldDir);
+    e2e::RunIn(folder, game);
 
     EXPECT_TRUE(game.played) << "the bar script did not reach its first line";
     EXPECT_FALSE(fs::exists(folder.game() / "GameErrorLog.txt"))

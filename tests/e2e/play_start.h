@@ -3,13 +3,24 @@
 // has called it back.
 
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
 
 #include "engine/task_manager.h"
 #include "game/game_app.h"
+#include "game/game_entry.h"
 #include "scene/game_main.h"
+#include "tests/game/game_folder.h"
 
 namespace e2e {
+
+// Runs `game` to its end from the game folder `folder`, as the program is started there.
+inline void RunIn(const game_testing::GameFolder& folder, CGameApp& game) {
+    const std::filesystem::path oldDir = std::filesystem::current_path();
+    std::filesystem::current_path(folder.game());
+    RunGame(game);
+    std::filesystem::current_path(oldDir);
+}
 
 // Starts a play of `script` and runs frames until the scene runs; false when it did not within
 // `limit` frames (or the game ended).

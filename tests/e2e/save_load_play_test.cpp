@@ -223,11 +223,8 @@ TEST(SaveLoadPlayTest, ASaveTakenOnTheScreenIsLoadedFromTheTitleToTheSameTextAnd
         GTEST_SKIP() << "the demo target was not built";
     folder.Write();
 
-    const fs::path oldDir = fs::current_path();
-    fs::current_path(folder.game());
     SaveLoadGame game(backend);
-    RunGame(game);
-    fs::current_path(oldDir);
+    e2e::RunIn(folder, game);
 
     ASSERT_EQ(game.saved.line, 1) << "the save scene did not reach its first line";
     EXPECT_FALSE(game.saved.excerpt.empty());

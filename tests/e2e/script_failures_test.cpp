@@ -20,7 +20,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using game_testing::GameFolder;
 
 // Plays "loop.txt" for a few frames, then presses the close box and runs until the game ends.
@@ -56,11 +55,8 @@ TEST(ScriptFailuresTest, AFailingLoopShowsOneBoxLogsEachFailureOnceAndStaysRespo
         "[top]\r\n<JumpR top>\r\n<Jump absent.txt, x>\r\n<Jump missing>\r\n<Jump top>\r\n");
     folder.Write();
 
-    const fs::path oldDir = fs::current_path();
-    fs::current_path(folder.game());
     LoopGame game(backend);
-    RunGame(game);
-    fs::current_path(oldDir);
+    e2e::RunIn(folder, game);
 
     ASSERT_EQ(game.boxesBeforeClose, 1u);
     EXPECT_EQ(backend.dialogs().Boxes()[0].text, script_texts::kCallStackFull);

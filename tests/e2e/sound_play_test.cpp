@@ -74,13 +74,6 @@ public:
     std::function<bool(SoundGame&)> during;
 };
 
-void RunIn(const GameFolder& folder, SoundGame& game) {
-    const fs::path oldDir = fs::current_path();
-    fs::current_path(folder.game());
-    RunGame(game);
-    fs::current_path(oldDir);
-}
-
 TEST(SoundPlayTest, TheGamePlaysTheDemoSoundScriptToItsEnd) {
     platform::headless::InstallHeadless();
     GameFolder folder;
@@ -98,7 +91,7 @@ TEST(SoundPlayTest, TheGamePlaysTheDemoSoundScriptToItsEnd) {
         g.GetScene().RequestAdvance(0);
         return true;
     };
-    RunIn(folder, game);
+    e2e::RunIn(folder, game);
 
     // The script ran to its end and ended the play, whose channels are then all empty; every
     // sound it named was there to be read.
@@ -185,7 +178,7 @@ TEST(SoundPlayTest, TheRealProgramPlaysMusicAndAVoiceAtTheirLevels) {
             }
             return elapsed < std::chrono::milliseconds(6000);
         };
-        RunIn(folder, game);
+        e2e::RunIn(folder, game);
     }
 
     std::ifstream in(file, std::ios::binary);

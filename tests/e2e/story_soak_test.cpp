@@ -20,6 +20,7 @@
 #include "scene/scene_play.h"
 #include "screens/tarot.h"
 #include "screens/title.h"
+#include "tests/e2e/play_start.h"
 #include "tests/game/game_folder.h"
 #include "tests/screens/dialog_answer.h"
 
@@ -157,10 +158,7 @@ TEST(StorySoakTest, TheStoryPlaysOverAndOverWithFlatMemoryAndNoErrors) {
     folder.Write();
 
     SoakGame game(backend);
-    const fs::path oldDir = fs::current_path();
-    fs::current_path(folder.game());
-    RunGame(game);
-    fs::current_path(oldDir);
+    e2e::RunIn(folder, game);
 
     std::printf(
         "soak: %llu frames, %d plays, resident %ld kB at a quarter, %ld kB at the end, "

@@ -129,11 +129,8 @@ TEST(SystemBarTest, TheBarShowsOverTheSceneAndItsSkipButtonAsksForSkip) {
         GTEST_SKIP() << "the demo target was not built";
     folder.Write();
 
-    const fs::path oldDir = fs::current_path();
-    fs::current_path(folder.game());
     BarGame game(backend);
-    RunGame(game);
-    fs::current_path(oldDir);
+    e2e::RunIn(folder, game);
 
     ASSERT_TRUE(game.started) << "the bar script did not reach its first line";
     EXPECT_EQ(game.barVisible, 1);

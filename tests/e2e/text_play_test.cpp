@@ -19,7 +19,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using game_testing::GameFolder;
 
 // The demo's main window: at (0, 548), its text from (40, 64) inside, its name box at (96, 12).
@@ -91,10 +90,7 @@ TEST(TextPlayTest, TheStoryTextShowsInTheMessageWindow) {
         if (n == 45)
             g.GetScene().Quit();
     };
-    const fs::path oldDir = fs::current_path();
-    fs::current_path(folder.game());
-    RunGame(game);
-    fs::current_path(oldDir);
+    e2e::RunIn(folder, game);
 
     // A frame is shown in the frame after the one that drew it.
     ASSERT_TRUE(ink.count(45));
