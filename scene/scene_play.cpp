@@ -133,33 +133,25 @@ void CScenePlay::BeginPlay(std::string_view name, std::string_view save) {
     advance.quickSavePending = 0;
     overlayResume = 0;
     sound.bgmLowered = 0;
-    bool loaded = false;
     if (save.empty()) {
         // A new play starts from the declared values; the globals survive in "option.dat".
         systemData_->LoadVariables(services_.readData);
         systemData_->ReadSystemData(services_.baseFolder, CSystemData::kFileName, services_.log);
         // The windows' colours follow the options just read.
         windows.InitFontStates(Options());
-    } else {
-        // The load draws the saved texts into the windows' and the choice list's surfaces:
-        // they must be there (a play that ended released them), for a list that holds the
-        // story draws nothing again.
-        windows.CreateSurfaces(Options());
-        choices.CreateSurfaces();
-        loaded = LoadGame(save) != 0;
     }
-    StopSkip();
-    StopAuto();
     if (CMessageText* text = windows.Engine()) {
         text->LoadColors(Options());
         text->LoadIconList(services_.readData);
     }
+    // A load draws the saved texts into the windows' and the choice list's surfaces: they must
+    // be there (a play that ended released them), for a list that holds the story draws nothing
+    // again.
     windows.CreateSurfaces(Options());
     choices.CreateSurfaces();
-    // Making the surfaces cleared the name box; the loaded speaker is drawn again in the
-    // colours just loaded.
-    if (loaded)
-        windows.RedrawName();
+    const bool loaded = !save.empty() && LoadGame(save) != 0;
+    StopSkip();
+    StopAuto();
     SceneHost* host = services_.host;
     if (host)
         host->ReloadBarButtons();

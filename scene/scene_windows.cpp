@@ -111,10 +111,6 @@ void CSceneWindows::SetSpeaker(std::string_view name) {
     DrawName(platform::FieldText(CurrentBlock().speaker));
 }
 
-void CSceneWindows::RedrawName() {
-    DrawName(platform::FieldText(CurrentBlock().speaker));
-}
-
 std::string_view CSceneWindows::Speaker(int n) const {
     const MessageBuffer* block = GetWindowBlock(n);
     return block ? platform::FieldText(block->speaker) : std::string_view{};

@@ -67,8 +67,6 @@ public:
     // The speaker of the current window (cut to 31 bytes at a character boundary), drawn into
     // the name box.
     void SetSpeaker(std::string_view name);
-    // The current window's speaker drawn again into the name box.
-    void RedrawName();
     std::string_view Speaker(int n) const;
     // Draws the current window's text into its text area; `read` picks the read-text colour.
     void Render(int read);
